@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/voc.h"
+#include "soundcard/private/voc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "dos/crt.h"
+#include "dos/graph.h"
+#include "dos/text.h"
 #include "quiz/answer_field.h"
 #include "quiz/question.h"
 #include "screen/screen.h"

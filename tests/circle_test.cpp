@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "chapters/chapters.h"
-#include "platform/graph.h"
-#include "platform/shortstring.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/shortstring.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "support/expr.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime.h"
+#include "dos/runtime.h"
 #include "quiz/question.h"
 #include "support/harness.h"
 

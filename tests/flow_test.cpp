@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/program.h"
-#include "platform/text.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "sound/feedback.h"
 #include "support/harness.h"

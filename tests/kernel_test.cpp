@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/text.h"
 #include "support/harness.h"
 
 using testing_support::Harness;

@@ -1,4 +1,4 @@
-#include "platform/sbkit.h"
+#include "soundcard/sbkit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/voc.h"
+#include "soundcard/private/voc.h"
 #include "sound/voice.h"
 #include "support/harness.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "platform/text.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "support/harness.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/text.h"
 #include "support/harness.h"
 
 using testing_support::Harness;

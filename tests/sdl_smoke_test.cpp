@@ -11,10 +11,10 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
-#include "platform/graph.h"
-#include "platform/sdl/audio_clock.h"
-#include "platform/sdl/keymap.h"
-#include "platform/sdl/sdl_backend.h"
+#include "dos/graph.h"
+#include "platform/audio_clock.h"
+#include "backends/sdl/keymap.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "chapters/chapters.h"
 #include "chapters/triangle_figures.h"
-#include "platform/graph.h"
-#include "platform/shortstring.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/shortstring.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "support/expr.h"

@@ -1,4 +1,4 @@
-#include "platform/voc.h"
+#include "soundcard/private/voc.h"
 
 #include <gtest/gtest.h>
 

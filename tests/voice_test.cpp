@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/crt.h"
-#include "platform/dosfile.h"
-#include "platform/sbkit.h"
-#include "platform/voc.h"
+#include "dos/crt.h"
+#include "dos/dosfile.h"
+#include "soundcard/sbkit.h"
+#include "soundcard/private/voc.h"
 #include "sound/feedback.h"
 #include "support/harness.h"
 #include "support/voc_builder.h"

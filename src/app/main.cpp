@@ -4,7 +4,7 @@
 #include "app/run.h"
 
 #ifdef GEODRILL_HAVE_SDL
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -1,16 +1,16 @@
 #include "app/program.h"
 
 #include "app/dispatch.h"
-#include "platform/crt.h"
-#include "platform/dosfile.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/sbkit.h"
-#include "platform/text.h"
+#include "dos/crt.h"
+#include "dos/dosfile.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "sound/feedback.h"
 #include "sound/voice.h"
+#include "soundcard/sbkit.h"
 
 std::int16_t I1 = 0, I2 = 0;
 char CH1 = 0;

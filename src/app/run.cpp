@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "platform/dosfile.h"
-#include "platform/graph.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/sbkit.h"
+#include "backends/headless/headless_backend.h"
+#include "dos/dosfile.h"
+#include "dos/graph.h"
 #include "platform/trace.h"
+#include "soundcard/sbkit.h"
 
 #ifndef GEODRILL_VERSION
 #define GEODRILL_VERSION "dev"

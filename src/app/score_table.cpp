@@ -1,8 +1,8 @@
 #include "app/program.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "dos/crt.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "chapters/chapters.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/shortstring.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/shortstring.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

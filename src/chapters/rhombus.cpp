@@ -1,9 +1,9 @@
 // Chapter 7, the rhombus: the figure MEUYAN and the exercises QMU1..QMU6.
 #include "chapters/chapters.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/shortstring.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/shortstring.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

@@ -1,10 +1,10 @@
 // Chapter 8, the trapezoid: the figures TRAPEZ (unequal legs) and TRAPEZS
 // (isosceles) and the exercises QTR1..QTR6.
 #include "chapters/chapters.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/shortstring.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/shortstring.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

@@ -3,9 +3,9 @@
 
 #include "chapters/chapters.h"
 #include "chapters/triangle_figures.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

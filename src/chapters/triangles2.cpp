@@ -2,9 +2,9 @@
 // Every exercise's first draw is an even base, so each halving is exact.
 #include "chapters/chapters.h"
 #include "chapters/triangle_figures.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 

@@ -1,9 +1,9 @@
 // The one seam between the program and the machine it runs on.
 //
-// Everything above src/platform/ reaches keys, time, the speaker and the
-// console through the free functions of crt.h, graph.h and friends; those in
-// turn talk to the Backend installed at start-up: the SDL window for a real
-// run, the headless one for scripted runs and tests.
+// The program reaches keys, time, the speaker and the console through the
+// runtime in src/dos/ (crt.h, graph.h and friends); the runtime in turn talks
+// to the Backend installed at start-up: the SDL window for a real run, the
+// headless one for scripted runs and tests (src/backends/).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/text.h"
+#include "platform/cp862.h"
 
 namespace trace {
 
@@ -76,7 +76,7 @@ void clear() {
 void text(int x, int y, std::string_view stored, int color, int size, int hjust, int vjust) {
   if (!enabled()) return;
   emit("{\"ev\":\"text\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
-       ",\"text\":" + quoted(text::to_utf8(stored)) + ",\"color\":" + std::to_string(color) +
+       ",\"text\":" + quoted(cp862::to_utf8(stored)) + ",\"color\":" + std::to_string(color) +
        ",\"size\":" + std::to_string(size) + ",\"hjust\":\"" + hname(hjust) + "\",\"vjust\":\"" +
        vname(vjust) + "\"}");
 }
@@ -86,7 +86,7 @@ void exercise(int chapter, std::string_view generator, std::int32_t ans, std::st
   if (!enabled()) return;
   emit("{\"ev\":\"exercise\",\"chapter\":" + std::to_string(chapter) +
        ",\"generator\":" + quoted(generator) + ",\"ans\":" + std::to_string(ans) +
-       ",\"stans\":" + quoted(text::to_utf8(stans)) + "}");
+       ",\"stans\":" + quoted(cp862::to_utf8(stans)) + "}");
 }
 
 void verdict(std::string_view typed, bool right) {

@@ -1,7 +1,7 @@
 #include "quiz/answer_field.h"
 
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "dos/crt.h"
+#include "dos/graph.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "sound/feedback.h"

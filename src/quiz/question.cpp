@@ -1,9 +1,9 @@
 #include "quiz/question.h"
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "dos/crt.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
+#include "dos/text.h"
 #include "platform/trace.h"
 #include "quiz/answer_field.h"
 #include "screen/screen.h"

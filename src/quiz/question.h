@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstring.h"
+#include "dos/shortstring.h"
 
 extern std::int32_t IQ1, IQ2, IQ3, IQ4;
 extern ShortString<255> STI1, STI2, STI3, STI4;

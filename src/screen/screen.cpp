@@ -1,7 +1,7 @@
 #include "screen/screen.h"
 
-#include "platform/graph.h"
-#include "platform/text.h"
+#include "dos/graph.h"
+#include "dos/text.h"
 
 std::int16_t GD = 0, GM = 0;
 std::int16_t TVX = 0, TVY = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/shortstring.h"
+#include "dos/shortstring.h"
 
 // Graphics driver and mode after start-up; GD = 1 is the CGA layout.
 extern std::int16_t GD, GM;

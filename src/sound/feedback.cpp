@@ -1,7 +1,7 @@
 #include "sound/feedback.h"
 
-#include "platform/crt.h"
-#include "platform/runtime.h"
+#include "dos/crt.h"
+#include "dos/runtime.h"
 #include "sound/voice.h"
 
 char SWRM = '3';

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstring.h"
+#include "dos/shortstring.h"
 
 extern char SWRM;             // sound mode: '2' voice through the sound card, '3' none
 extern char SWZL;             // tone switch: '1' on, '2' off

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/crt.h"
-#include "platform/dosfile.h"
-#include "platform/runtime.h"
-#include "platform/sbkit.h"
-#include "platform/shortstring.h"
+#include "dos/crt.h"
+#include "dos/dosfile.h"
+#include "dos/runtime.h"
+#include "dos/shortstring.h"
 #include "platform/trace.h"
+#include "soundcard/sbkit.h"
 
 bool SW_VOC = false;
 

@@ -8,7 +8,7 @@
 #include "app/program.h"
 #include "app/run.h"
 #include "platform/backend.h"
-#include "platform/text.h"
+#include "dos/text.h"
 #include "platform/trace.h"
 #include "screen/screen.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/headless/headless_backend.h"
+#include "dos/graph.h"
+#include "backends/headless/headless_backend.h"
 
 namespace testing_support {
 

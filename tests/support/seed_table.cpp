@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "platform/shortstring.h"
+#include "dos/shortstring.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "support/expr.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/key_script.h"
+#include "backends/headless/key_script.h"
 
 #include <cctype>
 #include <charconv>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/key_script.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
-#include "platform/headless/key_script.h"
 
 namespace plat::headless {
 

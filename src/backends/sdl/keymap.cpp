@@ -1,4 +1,4 @@
-#include "platform/sdl/keymap.h"
+#include "backends/sdl/keymap.h"
 
 #include "platform/backend.h"
 

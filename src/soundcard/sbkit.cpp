@@ -1,12 +1,12 @@
-#include "platform/sbkit.h"
+#include "soundcard/sbkit.h"
 
 #include <cctype>
 #include <memory>
 
+#include "dos/dosfile.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
-#include "platform/dosfile.h"
-#include "platform/voc.h"
+#include "soundcard/private/voc.h"
 
 std::uint16_t _CT_IO_ADDX = 0x220;
 std::uint16_t _CT_INT_NUM = 7;

@@ -1,4 +1,4 @@
-#include "platform/crt.h"
+#include "dos/crt.h"
 
 #include "platform/backend.h"
 #include "platform/trace.h"

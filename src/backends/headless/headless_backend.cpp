@@ -1,11 +1,11 @@
-#include "platform/headless/headless_backend.h"
+#include "backends/headless/headless_backend.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/graph.h"
-#include "platform/headless/png.h"
-#include "platform/runtime.h"
+#include "backends/headless/png.h"
+#include "dos/graph.h"
+#include "dos/runtime.h"
 #include "platform/trace.h"
 
 namespace plat::headless {

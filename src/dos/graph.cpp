@@ -1,11 +1,11 @@
-#include "platform/graph.h"
+#include "dos/graph.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "platform/font.h"
+#include "dos/font.h"
 #include "platform/trace.h"
 
 namespace {

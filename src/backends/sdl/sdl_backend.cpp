@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "backends/sdl/keymap.h"
+#include "dos/graph.h"
 #include "platform/audio.h"
-#include "platform/graph.h"
-#include "platform/sdl/audio_clock.h"
-#include "platform/sdl/keymap.h"
+#include "platform/audio_clock.h"
 
 namespace plat::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/png.h"
+#include "backends/headless/png.h"
 
 #include <array>
 #include <cstdio>

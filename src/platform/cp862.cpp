@@ -1,6 +1,6 @@
-#include "platform/text.h"
+#include "platform/cp862.h"
 
-namespace text {
+namespace cp862 {
 
 std::string to_utf8(std::string_view stored) {
   std::string out;
@@ -32,4 +32,4 @@ std::string to_utf8(std::string_view stored) {
   return out;
 }
 
-}  // namespace text
+}  // namespace cp862

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp862.h"
+
 namespace text {
 
-constexpr char kPi = '\x14';          // the pi sign
-constexpr char kSquareRoot = '\xFB';  // the square-root sign
+using cp862::kPi;
+using cp862::kSquareRoot;
 
 template <std::size_t N>
 struct Utf8Literal {
@@ -73,7 +75,7 @@ struct Stored {
 };
 
 // Stored bytes back to UTF-8, for the trace and for messages.
-std::string to_utf8(std::string_view stored);
+using cp862::to_utf8;
 
 }  // namespace text
 

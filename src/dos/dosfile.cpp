@@ -1,4 +1,4 @@
-#include "platform/dosfile.h"
+#include "dos/dosfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
