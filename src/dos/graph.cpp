@@ -1,8 +1,11 @@
 #include "dos/graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <numbers>
 
 #include "dos/font.h"
@@ -50,9 +53,65 @@ void fill_rect(int x1, int y1, int x2, int y2, int c) {
   y1 = std::max(y1, 0);
   x2 = std::min(x2, g.fb.width - 1);
   y2 = std::min(y2, g.fb.height - 1);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
-      g.fb.pixels[static_cast<std::size_t>(y) * g.fb.width + x] = static_cast<std::uint8_t>(c);
+  if (x1 > x2 || y1 > y2) return;
+  const auto stride = static_cast<std::size_t>(g.fb.width);
+  std::uint8_t* row = g.fb.pixels.data() + static_cast<std::size_t>(y1) * stride;
+  const auto n = static_cast<std::size_t>(x2 - x1 + 1);
+  for (int y = y1; y <= y2; ++y, row += stride) std::memset(row + x1, c, n);
+}
+
+constexpr int kMaxTextSize = 10;
+
+// Every glyph row byte enlarged s times: 0xFF where the ink goes. Made once
+// for each size in use.
+const std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>& widened_rows(int s) {
+  static std::array<std::unique_ptr<std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>>,
+                    kMaxTextSize + 1>
+      tables;
+  auto& t = tables[static_cast<std::size_t>(s)];
+  if (!t) {
+    t = std::make_unique<std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>>();
+    for (int bits = 0; bits < 256; ++bits) {
+      auto& row = (*t)[static_cast<std::size_t>(bits)];
+      row.fill(0);
+      for (int j = 0; j < 8 * s; ++j)
+        if (bits & (0x80 >> (j / s))) row[static_cast<std::size_t>(j)] = 0xFF;
+    }
+  }
+  return *t;
+}
+
+// Text cells of 8x8 glyphs enlarged s times, each lit font pixel an s x s
+// block, clipped to the framebuffer.
+void draw_glyphs(int x0, int y0, std::string_view stored, int c, int s) {
+  const int fw = g.fb.width;
+  const int fh = g.fb.height;
+  const int cell = 8 * s;
+  const auto ink_byte = static_cast<std::uint8_t>(c);
+  std::uint8_t* const pix = g.fb.pixels.data();
+  const auto& widened = widened_rows(s);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const int gx = x0 + static_cast<int>(i) * cell;
+    if (gx >= fw) break;
+    if (gx + cell <= 0) continue;
+    // The part of the cell inside the framebuffer.
+    const int ja = std::max(0, -gx);
+    const int jb = std::min(cell, fw - gx);
+    const std::uint8_t* glyph = kFont8x8[static_cast<unsigned char>(stored[i])];
+    for (int r = 0; r < 8; ++r) {
+      const std::uint8_t bits = glyph[r];
+      if (bits == 0) continue;
+      const int ya = std::max(0, y0 + r * s);
+      const int yb = std::min(fh, y0 + r * s + s);
+      if (ya >= yb) continue;
+      const std::uint8_t* mask = widened[bits].data();
+      for (int y = ya; y < yb; ++y) {
+        std::uint8_t* p = pix + static_cast<std::size_t>(y) * fw + gx;
+        for (int j = ja; j < jb; ++j)
+          p[j] = static_cast<std::uint8_t>((p[j] & ~mask[j]) | (ink_byte & mask[j]));
+      }
+    }
+  }
 }
 
 void thin_line(int x1, int y1, int x2, int y2, int c) {
@@ -210,7 +269,7 @@ void SetLineStyle(int, unsigned, int thickness) {
 }
 
 void SetTextStyle(int, int, int size) {
-  g.text_size = std::clamp(size, 1, 10);
+  g.text_size = std::clamp(size, 1, kMaxTextSize);
 }
 
 void SetTextJustify(int horiz, int vert) {
@@ -269,17 +328,7 @@ void OutTextXY(int x, int y, std::string_view stored) {
   // Bottom alignment: the character cells end on row y.
   if (g.vjust == BottomText) y0 = y - h + 1;
   if (g.vjust == CenterText) y0 = y - h / 2;
-  const int c = ink(g.color);
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const std::uint8_t* glyph = kFont8x8[static_cast<unsigned char>(stored[i])];
-    int gx = x0 + static_cast<int>(i) * 8 * s;
-    for (int r = 0; r < 8; ++r) {
-      for (int b = 0; b < 8; ++b) {
-        if (!(glyph[r] & (0x80 >> b))) continue;
-        fill_rect(gx + b * s, y0 + r * s, gx + b * s + s - 1, y0 + r * s + s - 1, c);
-      }
-    }
-  }
+  draw_glyphs(x0, y0, stored, ink(g.color), s);
   g.fb.generation++;
   trace::text(x, y, stored, g.color, s, g.hjust, g.vjust);
 }

@@ -54,38 +54,51 @@ std::size_t AudioMixer::pending_tones() {
 
 void AudioMixer::render(std::int16_t* out, std::size_t n) {
   std::lock_guard<std::mutex> lock(mu_);
-  for (std::size_t i = 0; i < n; ++i) {
+  // Stretch by stretch between tone changes: a silent one costs nothing but
+  // its zeros (or nothing at all when the samples are not wanted).
+  for (std::size_t i = 0; i < n;) {
     while (!tones_.empty() && tones_.front().at <= pos_) {
       hz_ = tones_.front().hz;
       tones_.pop_front();
     }
-    int s = 0;
+    std::size_t run = n - i;
+    if (!tones_.empty())
+      run = static_cast<std::size_t>(std::min<std::uint64_t>(run, tones_.front().at - pos_));
     // The speaker is a square wave; tones above what the rate can carry are
     // kept silent.
     if (hz_ > 0 && hz_ * 2 < rate_) {
       const double dt = static_cast<double>(hz_) / rate_;
-      double v = phase_ < 0.5 ? 1.0 : -1.0;
-      v += poly_blep(phase_, dt);
-      double half = phase_ + 0.5;
-      if (half >= 1.0) half -= 1.0;
-      v -= poly_blep(half, dt);
-      s = static_cast<int>(std::lround(v * kSpeakerAmplitude));
-      phase_ += dt;
-      if (phase_ >= 1.0) phase_ -= std::floor(phase_);
+      for (std::size_t k = 0; k < run; ++k) {
+        if (out) {
+          double v = phase_ < 0.5 ? 1.0 : -1.0;
+          v += poly_blep(phase_, dt);
+          double half = phase_ + 0.5;
+          if (half >= 1.0) half -= 1.0;
+          v -= poly_blep(half, dt);
+          out[i + k] = static_cast<std::int16_t>(std::lround(v * kSpeakerAmplitude));
+        }
+        phase_ += dt;
+        if (phase_ >= 1.0) phase_ -= std::floor(phase_);
+      }
+    } else if (out) {
+      std::fill_n(out + i, run, std::int16_t{0});
     }
-    out[i] = static_cast<std::int16_t>(s);
-    ++pos_;
+    pos_ += run;
+    i += run;
   }
   if (voice_) {
-    // Voices are mixed on top of the speaker, pulled in one go.
+    // Voices are mixed on top of the speaker, pulled in one go; without an
+    // output they are still pulled, so that a voice ends when its time is up.
     std::int16_t buf[512];
     std::size_t done = 0;
     while (done < n && voice_) {
       std::size_t want = std::min<std::size_t>(n - done, 512);
       std::size_t got = voice_->pull(buf, want);
-      for (std::size_t k = 0; k < got; ++k) {
-        int m = out[done + k] + buf[k];
-        out[done + k] = static_cast<std::int16_t>(std::clamp(m, -32768, 32767));
+      if (out) {
+        for (std::size_t k = 0; k < got; ++k) {
+          int m = out[done + k] + buf[k];
+          out[done + k] = static_cast<std::int16_t>(std::clamp(m, -32768, 32767));
+        }
       }
       done += got;
       if (got < want) voice_.reset();

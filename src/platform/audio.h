@@ -35,7 +35,9 @@ class AudioMixer {
   void set_voice(std::shared_ptr<VoiceSource> v);
   bool voice_active();
 
-  // Mixes the next n samples and advances the render position.
+  // Mixes the next n samples and advances the render position. With out ==
+  // nullptr nothing is mixed: tone changes still take effect and a voice is
+  // still used up, as if the samples had been played.
   void render(std::int16_t* out, std::size_t n);
   std::uint64_t position();
   // Number of tone changes still waiting to be rendered.

@@ -74,15 +74,19 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
-  std::uint64_t target = sample_at(now_us_);
+  const std::uint64_t target = sample_at(now_us_);
+  if (!wav_) {
+    // Nobody hears it: the timeline moves on without mixing a sample.
+    const std::uint64_t pos = mixer_.position();
+    if (pos < target) mixer_.render(nullptr, static_cast<std::size_t>(target - pos));
+    return;
+  }
   std::int16_t buf[4096];
   for (std::uint64_t pos = mixer_.position(); pos < target; pos = mixer_.position()) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - pos, 4096));
     mixer_.render(buf, n);
-    if (wav_) {
-      std::fwrite(buf, sizeof(std::int16_t), n, wav_);  // little-endian hosts
-      wav_samples_ += n;
-    }
+    std::fwrite(buf, sizeof(std::int16_t), n, wav_);  // little-endian hosts
+    wav_samples_ += n;
   }
 }
 
@@ -103,22 +107,24 @@ void HeadlessBackend::take_shot() {
 }
 
 int HeadlessBackend::read_key() {
-  if (next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
+  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
   take_shot();
-  ScriptKey k = keys_[next_];
+  if (typed_next_ < typed_.size()) {
+    // The rest of an <ans> or <wrong>: pressed as the program asks.
+    advance_to(now_us_ + kKeyStepUs);
+    last_read_us_ = now_us_;
+    return static_cast<unsigned char>(typed_[typed_next_++]);
+  }
+  ScriptKey k = keys_[next_++];
   if (k.kind != ScriptKey::Code) {
-    // <ans> and <wrong> become the digits of the running exercise's answer.
+    // <ans> and <wrong> become the digits of the running exercise's answer,
+    // the first pressed now (at its <at N>), the others at the next reads.
     std::int64_t v = trace::current_answer();
     if (k.kind == ScriptKey::WrongAnswer) v += 1;
-    std::string digits = IntToStr(v);
-    std::vector<ScriptKey> typed;
-    for (char c : digits) typed.push_back({ScriptKey::Code, static_cast<unsigned char>(c), {}});
-    typed.front().at_ms = k.at_ms;
-    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(next_));
-    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(next_), typed.begin(), typed.end());
-    k = keys_[next_];
+    typed_ = IntToStr(v);
+    typed_next_ = 1;
+    k.code = static_cast<unsigned char>(typed_.front());
   }
-  ++next_;
   if (k.at_ms) advance_to(due_us(k));
   advance_to(now_us_ + kKeyStepUs);
   last_read_us_ = now_us_;
@@ -126,7 +132,7 @@ int HeadlessBackend::read_key() {
 }
 
 bool HeadlessBackend::key_waiting() {
-  if (next_ >= keys_.size()) return false;
+  if (typed_next_ < typed_.size() || next_ >= keys_.size()) return false;
   const ScriptKey& k = keys_[next_];
   return k.at_ms && due_us(k) <= now_us_;
 }
@@ -134,7 +140,8 @@ bool HeadlessBackend::key_waiting() {
 bool HeadlessBackend::wait_key(int timeout_ms) {
   if (key_waiting()) return true;
   std::int64_t until = now_us_ + static_cast<std::int64_t>(timeout_ms) * 1000;
-  if (next_ < keys_.size() && keys_[next_].at_ms && due_us(keys_[next_]) <= until) {
+  if (typed_next_ >= typed_.size() && next_ < keys_.size() && keys_[next_].at_ms &&
+      due_us(keys_[next_]) <= until) {
     advance_to(due_us(keys_[next_]));
     return true;
   }

@@ -57,6 +57,9 @@ class HeadlessBackend : public Backend {
   Options opt_;
   std::vector<ScriptKey> keys_;
   std::size_t next_ = 0;
+  // Digits of an <ans> or <wrong> still to be pressed, from typed_next_ on.
+  std::string typed_;
+  std::size_t typed_next_ = 0;
   std::int64_t now_us_ = 0;
   std::int64_t last_read_us_ = 0;
   AudioMixer mixer_{kRate};
