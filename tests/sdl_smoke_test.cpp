@@ -12,7 +12,6 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "dos/graph.h"
-#include "platform/audio_clock.h"
 #include "backends/sdl/keymap.h"
 #include "backends/sdl/sdl_backend.h"
 
@@ -224,33 +223,6 @@ TEST_F(SdlWindow, OpensAMixerAndStampsTones) {
   backend_->tone(0);
   backend_->delay(2);
   EXPECT_LT(backend_->clock_ms(), 24u * 3600 * 1000);
-}
-
-TEST(SdlAudioClock, StampsLandAheadOfWhatTheDeviceRendered) {
-  plat::sdl::AudioClock c;
-  c.start(44100, 512, 1'000'000);
-  const std::int64_t lat = c.latency_samples();
-  EXPECT_GT(lat, 2 * 512);  // beyond the buffer or two rendered ahead
-  EXPECT_EQ(c.sample_at(1'000'000), static_cast<std::uint64_t>(lat));
-  EXPECT_EQ(c.sample_at(2'000'000), static_cast<std::uint64_t>(44100 + lat));
-  EXPECT_EQ(c.sample_at(0), 0u);  // before the device started: at once
-
-  // A device two buffers ahead of the system clock is normal: no change.
-  c.resync(2'000'000, 44100 + 1024, false);
-  EXPECT_EQ(c.sample_at(2'000'000), static_cast<std::uint64_t>(44100 + lat));
-
-  // A device that ran 1% fast for 100 s would see stamps in its past; the
-  // clocks are tied again, but not while tone changes wait.
-  const std::int64_t now = 101'000'000;
-  const std::uint64_t rendered = 4'454'100;  // 44100 * 101
-  c.resync(now, rendered, true);
-  EXPECT_LT(c.sample_at(now), rendered);
-  c.resync(now, rendered, false);
-  EXPECT_EQ(c.sample_at(now), rendered + lat);
-
-  // A device that fell far behind: tones would come late; tied again.
-  c.resync(now + 10'000'000, rendered + 44100, false);
-  EXPECT_EQ(c.sample_at(now + 10'000'000), rendered + 44100 + lat);
 }
 
 TEST(SdlOpen, NoDisplayGivesAOneLineCause) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "backends/sdl/keymap.h"
@@ -32,6 +33,7 @@ constexpr int kDecorationAllowance = 40;
 // two waits) catches up at its next delay, so that the tones it stamps are
 // not already past.
 constexpr std::int64_t kMaxLagUs = 20'000;
+constexpr int kAudioBufferSamples = 256;
 
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);
@@ -192,12 +194,13 @@ class SdlBackend final : public Backend {
 
   void delay(int ms) override {
     pump();
+    const std::int64_t lead = audio_lead_us();
     const std::int64_t now = real_us();
-    if (now - prog_us_ > kMaxLagUs) prog_us_ = now;
+    if (now - (prog_us_ - lead) > kMaxLagUs) prog_us_ = now + lead;
     if (ms > 0) prog_us_ += ms * std::int64_t{1000};
     present_if_changed();
     for (;;) {
-      const std::int64_t left = prog_us_ - real_us();
+      const std::int64_t left = prog_us_ - lead - real_us();
       if (left <= 0) break;
       wait_event(static_cast<int>((left + 999) / 1000));
     }
@@ -224,7 +227,11 @@ class SdlBackend final : public Backend {
 
   void tone(int hz) override {
     join_audio();
-    if (mixer_) mixer_->set_tone(audio_clock_.sample_at(prog_us_), hz);
+    if (!mixer_) return;
+    // Under the device's lock: the change is stamped against the device's
+    // last request and queued before its next one.
+    std::lock_guard<std::mutex> lock(device_mu_);
+    mixer_->set_tone(audio_clock_.stamp(prog_us_, device_mark_), hz);
   }
 
   AudioMixer* mixer() override {
@@ -402,10 +409,18 @@ class SdlBackend final : public Backend {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return;
     const Dest d = fit(s->w, s->h, sh);
-    if (d.x > 0 || d.y > 0 || d.w < s->w || d.h < s->h) {
-      SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    // A new surface (the window's size changed, or SDL made it anew) or a
+    // window that lost its contents: the borders are painted and the picture
+    // drawn and sent whole. Otherwise the borders are there already.
+    const bool fresh = dirty_ || s != surface_ || s->w != surface_w_ || s->h != surface_h_;
+    if (fresh) {
+      surface_ = s;
+      surface_w_ = s->w;
+      surface_h_ = s->h;
+      if (d.x > 0 || d.y > 0 || d.w < s->w || d.h < s->h)
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     }
-    if (s->format->BytesPerPixel != 4) {
+    if (s->format->BytesPerPixel != 4 || d.w % w != 0) {
       // Uncommon surface formats: let SDL convert and scale (nearest).
       fill_rgb(w, h);
       SDL_Surface* src =
@@ -416,44 +431,98 @@ class SdlBackend final : public Backend {
         SDL_FreeSurface(src);
       }
       SDL_UpdateWindowSurface(window_);
+      shown_.clear();
       return;
     }
+    const auto& fb = graph::framebuffer();
+    if (fb.pixels.size() < static_cast<std::size_t>(w) * h) return;
 
-    // Scale straight from the 8-bit framebuffer through its colour table,
-    // mapped once to the surface's format: no full-size RGB copy is kept.
+    // The colour table, mapped once to the surface's format.
     std::uint32_t lut[256];
     graph::display_lut(lut);
     for (auto& c : lut)
       c = SDL_MapRGB(s->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
                      static_cast<Uint8>(c));
-    const std::uint8_t* pix = graph::framebuffer().pixels.data();
-    if (graph::framebuffer().pixels.size() < static_cast<std::size_t>(w) * h) return;
-    // Visible part of the destination and the source column of each pixel.
-    const int x0 = std::max(0, d.x), x1 = std::min(s->w, d.x + d.w);
-    const int y0 = std::max(0, d.y), y1 = std::min(s->h, d.y + d.h);
-    xmap_.resize(static_cast<std::size_t>(std::max(0, x1 - x0)));
-    for (int x = x0; x < x1; ++x)
-      xmap_[x - x0] = static_cast<int>((std::int64_t{x - d.x} * w) / d.w);
+
+    // Only the part that differs from what was shown last is converted and
+    // sent, unless the picture must be drawn whole.
+    const std::uint8_t* pix = fb.pixels.data();
+    const auto n = static_cast<std::size_t>(w) * h;
+    const bool whole = fresh || shown_.size() != n || std::memcmp(lut, shown_lut_, sizeof lut) != 0;
+    int ax = 0, ay = 0, bx = w, by = h;  // the changed rectangle, [a, b)
+    if (!whole) {
+      ay = h;
+      by = 0;
+      bx = 0;
+      ax = w;
+      for (int y = 0; y < h; ++y) {
+        const std::uint8_t* now = pix + static_cast<std::size_t>(y) * w;
+        const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * w;
+        if (std::memcmp(now, was, static_cast<std::size_t>(w)) == 0) continue;
+        ay = std::min(ay, y);
+        by = y + 1;
+        int l = 0, r = w;
+        while (now[l] == was[l]) ++l;
+        while (now[r - 1] == was[r - 1]) --r;
+        ax = std::min(ax, l);
+        bx = std::max(bx, r);
+      }
+      if (ay >= by) return;
+    }
+    shown_.resize(n);
+    for (int y = ay; y < by; ++y) {
+      const std::size_t o = static_cast<std::size_t>(y) * w + ax;
+      std::memcpy(shown_.data() + o, pix + o, static_cast<std::size_t>(bx - ax));
+    }
+    std::memcpy(shown_lut_, lut, sizeof lut);
+
+    // Whole multiples across; down, EGA's rows are stretched to 4:3, so a
+    // source row covers the destination rows that map back to it.
+    const int sx = d.w / w;
+    const auto first_row = [&](int src_y) {
+      return static_cast<int>((std::int64_t{src_y} * d.h + h - 1) / h);
+    };
+    const int dx0 = d.x + ax * sx;
+    const int dx1 = d.x + bx * sx;
+    const int dy0 = d.y + first_row(ay);
+    const int dy1 = d.y + first_row(by);
+    const int cx0 = std::max(0, dx0), cx1 = std::min(s->w, dx1);
+    const int cy0 = std::max(0, dy0), cy1 = std::min(s->h, dy1);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
 
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     auto* base = static_cast<std::uint8_t*>(s->pixels);
-    int prev_sy = -1;
-    std::uint32_t* prev_row = nullptr;
-    for (int y = y0; y < y1; ++y) {
-      const int sy = static_cast<int>((std::int64_t{y - d.y} * h) / d.h);
-      auto* row =
-          reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
-      if (sy == prev_sy) {
-        std::memcpy(row + x0, prev_row + x0, sizeof(std::uint32_t) * (x1 - x0));
+    const auto row_at = [&](int y) {
+      return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
+    for (int src_y = ay; src_y < by; ++src_y) {
+      const int y0 = std::max(cy0, d.y + first_row(src_y));
+      const int y1 = std::min(cy1, d.y + first_row(src_y + 1));
+      if (y0 >= y1) continue;
+      std::uint32_t* row = row_at(y0);
+      const std::uint8_t* src = pix + static_cast<std::size_t>(src_y) * w;
+      if (cx0 != dx0 || cx1 != dx1) {
+        // A window smaller than the picture: cut at its edges.
+        for (int x = cx0; x < cx1; ++x) row[x] = lut[src[(x - d.x) / sx]];
+      } else if (sx == 1) {
+        for (int x = ax; x < bx; ++x) row[d.x + x] = lut[src[x]];
       } else {
-        const std::uint8_t* src = pix + static_cast<std::size_t>(sy) * w;
-        for (int x = x0; x < x1; ++x) row[x] = lut[src[xmap_[x - x0]]];
+        std::uint32_t* out = row + dx0;
+        for (int x = ax; x < bx; ++x) {
+          const std::uint32_t v = lut[src[x]];
+          for (int k = 0; k < sx; ++k) *out++ = v;
+        }
       }
-      prev_sy = sy;
-      prev_row = row;
+      for (int y = y0 + 1; y < y1; ++y)
+        std::memcpy(row_at(y) + cx0, row + cx0, sizeof(std::uint32_t) * (cx1 - cx0));
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    SDL_UpdateWindowSurface(window_);
+    if (fresh) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      const SDL_Rect r{cx0, cy0, cx1 - cx0, cy1 - cy0};
+      SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    }
   }
 
   // --- time and sound
@@ -462,11 +531,23 @@ class SdlBackend final : public Backend {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0_).count();
   }
 
-  // A key wait: the program's time is real time again (never backwards).
+  // How far the program's time runs ahead of real time for the sake of the
+  // tones it stamps (see AudioClock).
+  std::int64_t audio_lead_us() {
+    if (!audio_ready_.load(std::memory_order_acquire)) return 0;
+    std::lock_guard<std::mutex> lock(device_mu_);
+    return audio_clock_.lead_us();
+  }
+
+  // A key wait: the program's time is real time again, and the next tone
+  // goes to the device's next buffer.
   void resync_to_real() {
-    prog_us_ = std::max(prog_us_, real_us());
-    if (audio_ready_.load(std::memory_order_acquire) && mixer_)
-      audio_clock_.resync(real_us(), mixer_->position(), mixer_->pending_tones() != 0);
+    const std::int64_t lead = audio_lead_us();
+    prog_us_ = std::max(prog_us_ - lead, real_us());
+    if (audio_ready_.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(device_mu_);
+      audio_clock_.release();
+    }
   }
 
   // ALSA on a machine without a sound card fills stderr with complaints of
@@ -512,7 +593,9 @@ class SdlBackend final : public Backend {
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512;
+    // 256 samples (5.8 ms) a request: a tone starts within that of being
+    // asked for; drivers that cannot keep up at that size pick their own.
+    want.samples = kAudioBufferSamples;
     want.callback = &SdlBackend::audio_callback;
     want.userdata = this;
     // Format and channels are left to SDL to convert; rate and buffer size
@@ -525,7 +608,8 @@ class SdlBackend final : public Backend {
       return;
     }
     mixer_ = std::make_unique<AudioMixer>(have.freq);
-    audio_clock_.start(mixer_->rate(), have.samples, real_us());
+    audio_clock_.start(mixer_->rate(), have.samples);
+    device_mark_ = {0, real_us()};
     SDL_PauseAudioDevice(audio_, 0);
     audio_ready_.store(true, std::memory_order_release);
   }
@@ -554,7 +638,10 @@ class SdlBackend final : public Backend {
 
   static void SDLCALL audio_callback(void* self, Uint8* stream, int len) {
     auto* b = static_cast<SdlBackend*>(self);
+    const std::int64_t at = b->real_us();
+    std::lock_guard<std::mutex> lock(b->device_mu_);
     b->mixer_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
+    b->device_mark_ = {b->mixer_->position(), at};
   }
 
   WindowOptions opt_;
@@ -569,7 +656,13 @@ class SdlBackend final : public Backend {
   int layout_w_ = 640;  // framebuffer size the window is laid out for
   int layout_h_ = 480;
   std::vector<std::uint32_t> rgb_;
-  std::vector<int> xmap_;
+  // What the window surface shows: the framebuffer and colour table it was
+  // drawn from, and the surface it was drawn on.
+  std::vector<std::uint8_t> shown_;
+  std::uint32_t shown_lut_[256] = {};
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0;
+  int surface_h_ = 0;
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool dirty_ = true;  // the window needs painting whatever the framebuffer says
@@ -583,6 +676,10 @@ class SdlBackend final : public Backend {
   std::atomic<bool> audio_ready_{false};  // mixer_ and audio_clock_ may be read
   SDL_AudioDeviceID audio_ = 0;
   std::unique_ptr<AudioMixer> mixer_;
+  // Held by the audio callback while it renders and by a tone change while
+  // it is stamped; guards audio_clock_ and device_mark_ once audio is ready.
+  std::mutex device_mu_;
+  DeviceMark device_mark_;  // the device's last request
   AudioClock audio_clock_;
 };
 
