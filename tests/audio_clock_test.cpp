@@ -9,21 +9,22 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// A device that asks for `buffer` samples every buffer's time from first_us
-// on, as a sound card does.
+// A device that asks for `buffer` samples every period_us from first_us on.
+// A sound card's period is the buffer's time; SDL's disk driver asks sooner
+// (whole milliseconds), a busy machine's device later.
 struct FakeDevice {
   int buffer = 256;
+  std::int64_t period_us = 0;  // 0: the buffer's time
   std::int64_t first_us = 1'000'000;
 
   std::int64_t request_us(std::int64_t k) const {
-    return first_us + k * buffer * 1'000'000 / kRate;
+    return first_us + (period_us ? k * period_us : k * buffer * 1'000'000 / kRate);
   }
   // The requests made by real time t.
   plat::DeviceMark at(std::int64_t t) const {
     if (t < first_us) return {0, 0};
-    std::int64_t k = (t - first_us) * kRate / (std::int64_t{buffer} * 1'000'000);
+    std::int64_t k = 0;
     while (request_us(k + 1) <= t) ++k;
-    while (k > 0 && request_us(k) > t) --k;
     return {static_cast<std::uint64_t>((k + 1) * buffer), request_us(k)};
   }
   // Real time at which sample s is asked for (and played).
@@ -33,7 +34,8 @@ struct FakeDevice {
 };
 
 // The program's side as the window backend runs it: program time, delays
-// that wait for real time less the clock's lead, key waits that release.
+// that end when the clock says (looked at again every buffer while tied),
+// key waits that release.
 struct Program {
   plat::AudioClock clock;
   FakeDevice dev;
@@ -50,7 +52,7 @@ struct Program {
 
   void key_wait(std::int64_t key_real_us) {
     real_us = std::max(real_us, key_real_us);
-    prog_us = std::max(prog_us - clock.lead_us(), real_us);
+    prog_us = clock.tied() ? real_us : std::max(prog_us, real_us);
     clock.release();
   }
   void compute(std::int64_t us) { real_us += us; }
@@ -61,7 +63,12 @@ struct Program {
   void elapse(std::int64_t us) { prog_us += us; }
   void delay(std::int64_t ms, std::int64_t wake_late_us) {
     prog_us += ms * 1000;
-    real_us = std::max(real_us, prog_us - clock.lead_us()) + wake_late_us;
+    for (;;) {
+      const std::int64_t wake = clock.wake_us(prog_us, dev.at(real_us));
+      if (wake <= real_us) break;
+      real_us = clock.tied() ? std::min(wake, real_us + 5'000) : wake;
+    }
+    real_us += wake_late_us;
   }
 };
 
@@ -71,12 +78,21 @@ struct Program {
 // the device has rendered already. For keys anywhere in a buffer's time, at
 // 256 and 512 samples, and for two answers in a row.
 TEST(AudioClock, FirstChangeAtTheNextBufferThenExactDistances) {
-  for (int buffer : {256, 512}) {
-    const std::int64_t period_us = std::int64_t{buffer} * 1'000'000 / kRate;
+  struct Case {
+    int buffer;
+    std::int64_t device_period_us;  // 0: the buffer's time
+  };
+  for (const Case c :
+       {Case{256, 0}, Case{512, 0}, Case{256, 5'000}, Case{512, 11'000}, Case{256, 6'500}}) {
+    const std::int64_t period_us =
+        c.device_period_us ? c.device_period_us : std::int64_t{c.buffer} * 1'000'000 / kRate;
     for (std::int64_t phase_us : {0, 1, 2'000, 4'000, 5'700, 9'000}) {
-      SCOPED_TRACE(testing::Message() << "buffer " << buffer << " key at +" << phase_us);
+      SCOPED_TRACE(testing::Message() << "buffer " << c.buffer << " every " << period_us
+                                      << " us, key at +" << phase_us);
+      const int buffer = c.buffer;
       Program p;
       p.dev.buffer = buffer;
+      p.dev.period_us = c.device_period_us;
       p.clock.start(kRate, buffer);
       std::int64_t key_us = p.dev.request_us(40) + phase_us;
       for (int answer = 0; answer < 2; ++answer) {
@@ -110,8 +126,13 @@ TEST(AudioClock, FirstChangeAtTheNextBufferThenExactDistances) {
           ASSERT_EQ(s.at, want) << "change " << i - first;
         }
         EXPECT_EQ(p.stamps[glide + 1000].at - p.stamps[glide].at, 2205u);  // 50 ms
-        // The program runs ahead of real time by little more than two buffers.
-        EXPECT_LE(p.clock.lead_us(), 2 * period_us + 400);
+        // The program keeps pace with the device: every change of the siren
+        // is heard within two buffers (and its wake-up) of the moment the
+        // program made it, on a fast or a slow device alike.
+        for (std::size_t i = first; i < glide; ++i) {
+          const std::int64_t lag_us = p.dev.plays_us(p.stamps[i].at) - p.stamps[i].real_us;
+          ASSERT_LE(lag_us, 2 * period_us + 1'000) << "change " << i - first;
+        }
         key_us = p.real_us + 700'000;
       }
     }

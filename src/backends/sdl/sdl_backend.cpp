@@ -194,15 +194,20 @@ class SdlBackend final : public Backend {
 
   void delay(int ms) override {
     pump();
-    const std::int64_t lead = audio_lead_us();
     const std::int64_t now = real_us();
-    if (now - (prog_us_ - lead) > kMaxLagUs) prog_us_ = now + lead;
+    if (now - wake_us(prog_us_) > kMaxLagUs) {
+      // Far behind: the tones go on from the device's next buffer.
+      prog_us_ = now;
+      release_audio_tie();
+    }
     if (ms > 0) prog_us_ += ms * std::int64_t{1000};
     present_if_changed();
     for (;;) {
-      const std::int64_t left = prog_us_ - lead - real_us();
+      const std::int64_t left = wake_us(prog_us_) - real_us();
       if (left <= 0) break;
-      wait_event(static_cast<int>((left + 999) / 1000));
+      // Timed by the device, the end is looked at again at its every request.
+      const std::int64_t slice = audio_tied() ? std::min(left, audio_period_us_) : left;
+      wait_event(static_cast<int>((slice + 999) / 1000));
     }
   }
 
@@ -531,23 +536,34 @@ class SdlBackend final : public Backend {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0_).count();
   }
 
-  // How far the program's time runs ahead of real time for the sake of the
-  // tones it stamps (see AudioClock).
-  std::int64_t audio_lead_us() {
-    if (!audio_ready_.load(std::memory_order_acquire)) return 0;
+  // The real time at which a program at prog_us goes on (see AudioClock).
+  std::int64_t wake_us(std::int64_t prog_us) {
+    if (!audio_ready_.load(std::memory_order_acquire)) return prog_us;
     std::lock_guard<std::mutex> lock(device_mu_);
-    return audio_clock_.lead_us();
+    return audio_clock_.wake_us(prog_us, device_mark_);
   }
 
-  // A key wait: the program's time is real time again, and the next tone
-  // goes to the device's next buffer.
+  bool audio_tied() {
+    if (!audio_ready_.load(std::memory_order_acquire)) return false;
+    std::lock_guard<std::mutex> lock(device_mu_);
+    return audio_clock_.tied();
+  }
+
+  // Returns whether the program's time was tied to the device's.
+  bool release_audio_tie() {
+    if (!audio_ready_.load(std::memory_order_acquire)) return false;
+    std::lock_guard<std::mutex> lock(device_mu_);
+    const bool was = audio_clock_.tied();
+    audio_clock_.release();
+    return was;
+  }
+
+  // A key wait: the program's time is real time again (never backwards, but
+  // for a stretch timed by the device, whose clock drifts), and the next
+  // tone goes to the device's next buffer.
   void resync_to_real() {
-    const std::int64_t lead = audio_lead_us();
-    prog_us_ = std::max(prog_us_ - lead, real_us());
-    if (audio_ready_.load(std::memory_order_acquire)) {
-      std::lock_guard<std::mutex> lock(device_mu_);
-      audio_clock_.release();
-    }
+    const std::int64_t now = real_us();
+    prog_us_ = release_audio_tie() ? now : std::max(prog_us_, now);
   }
 
   // ALSA on a machine without a sound card fills stderr with complaints of
@@ -609,6 +625,8 @@ class SdlBackend final : public Backend {
     }
     mixer_ = std::make_unique<AudioMixer>(have.freq);
     audio_clock_.start(mixer_->rate(), have.samples);
+    audio_period_us_ =
+        std::max<std::int64_t>(1000, std::int64_t{have.samples} * 1'000'000 / have.freq);
     device_mark_ = {0, real_us()};
     SDL_PauseAudioDevice(audio_, 0);
     audio_ready_.store(true, std::memory_order_release);
@@ -679,7 +697,8 @@ class SdlBackend final : public Backend {
   // Held by the audio callback while it renders and by a tone change while
   // it is stamped; guards audio_clock_ and device_mark_ once audio is ready.
   std::mutex device_mu_;
-  DeviceMark device_mark_;  // the device's last request
+  DeviceMark device_mark_;                // the device's last request
+  std::int64_t audio_period_us_ = 5'000;  // a buffer's time
   AudioClock audio_clock_;
 };
 
