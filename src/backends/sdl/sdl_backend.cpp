@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backends/sdl/keymap.h"
+#include "backends/sdl/widen_row.h"
 #include "dos/graph.h"
 #include "platform/audio.h"
 #include "platform/audio_clock.h"
@@ -509,14 +510,8 @@ class SdlBackend final : public Backend {
       if (cx0 != dx0 || cx1 != dx1) {
         // A window smaller than the picture: cut at its edges.
         for (int x = cx0; x < cx1; ++x) row[x] = lut[src[(x - d.x) / sx]];
-      } else if (sx == 1) {
-        for (int x = ax; x < bx; ++x) row[d.x + x] = lut[src[x]];
       } else {
-        std::uint32_t* out = row + dx0;
-        for (int x = ax; x < bx; ++x) {
-          const std::uint32_t v = lut[src[x]];
-          for (int k = 0; k < sx; ++k) *out++ = v;
-        }
+        widen_row(src + ax, bx - ax, lut, sx, row + dx0);
       }
       for (int y = y0 + 1; y < y1; ++y)
         std::memcpy(row_at(y) + cx0, row + cx0, sizeof(std::uint32_t) * (cx1 - cx0));

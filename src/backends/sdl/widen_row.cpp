@@ -1,0 +1,107 @@
+#include "backends/sdl/widen_row.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GEODRILL_WIDEN_SSSE3 1
+#endif
+
+namespace plat::sdl {
+
+namespace {
+
+void widen_scalar(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
+                  std::uint32_t* out) {
+  if (scale == 1) {
+    for (int x = 0; x < n; ++x) out[x] = lut[src[x]];
+    return;
+  }
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t v = lut[src[x]];
+    for (int k = 0; k < scale; ++k) *out++ = v;
+  }
+}
+
+#ifdef GEODRILL_WIDEN_SSSE3
+// The framebuffer holds colours 0..15: sixteen at a time go through the
+// table as four byte lookups (one per byte of the window's pixel), then are
+// woven into pixels and repeated across.
+template <int scale>
+__attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n,
+                                                  const std::uint32_t lut[256],
+                                                  std::uint32_t* out) {
+  alignas(16) std::uint8_t plane[4][16];
+  for (int c = 0; c < 16; ++c)
+    for (int b = 0; b < 4; ++b) plane[b][c] = static_cast<std::uint8_t>(lut[c] >> (8 * b));
+  const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[0]));
+  const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[1]));
+  const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[2]));
+  const __m128i p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[3]));
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xF0));
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(idx, high), _mm_setzero_si128())) !=
+        0xFFFF) {
+      widen_scalar(src + x, 16, lut, scale, out);
+      out += 16 * scale;
+      continue;
+    }
+    const __m128i b0 = _mm_shuffle_epi8(p0, idx), b1 = _mm_shuffle_epi8(p1, idx);
+    const __m128i b2 = _mm_shuffle_epi8(p2, idx), b3 = _mm_shuffle_epi8(p3, idx);
+    const __m128i lo01 = _mm_unpacklo_epi8(b0, b1), hi01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
+    const __m128i px[4] = {_mm_unpacklo_epi16(lo01, lo23), _mm_unpackhi_epi16(lo01, lo23),
+                           _mm_unpacklo_epi16(hi01, hi23), _mm_unpackhi_epi16(hi01, hi23)};
+    auto* o = reinterpret_cast<__m128i*>(out);
+    for (const __m128i& v : px) {
+      if constexpr (scale == 1) {
+        _mm_storeu_si128(o++, v);
+      } else if constexpr (scale == 2) {
+        _mm_storeu_si128(o++, _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(o++, _mm_unpackhi_epi32(v, v));
+      } else if constexpr (scale == 3) {
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0x40));  // 0 0 0 1
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0xA5));  // 1 1 2 2
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0xFE));  // 2 3 3 3
+      } else {
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0x00));
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0x55));
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0xAA));
+        _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0xFF));
+      }
+    }
+    out += 16 * scale;
+  }
+  widen_scalar(src + x, n - x, lut, scale, out);
+}
+
+bool have_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+}  // namespace
+
+void widen_row(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
+               std::uint32_t* out) {
+#ifdef GEODRILL_WIDEN_SSSE3
+  if (have_ssse3()) {
+    switch (scale) {
+      case 1:
+        return widen_ssse3<1>(src, n, lut, out);
+      case 2:
+        return widen_ssse3<2>(src, n, lut, out);
+      case 3:
+        return widen_ssse3<3>(src, n, lut, out);
+      case 4:
+        return widen_ssse3<4>(src, n, lut, out);
+      default:
+        break;
+    }
+  }
+#endif
+  widen_scalar(src, n, lut, scale, out);
+}
+
+}  // namespace plat::sdl

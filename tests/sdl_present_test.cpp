@@ -1,0 +1,124 @@
+// The window shows the framebuffer pixel for pixel, enlarged, after any
+// sequence of changes: the presents that send only what changed leave the
+// same picture as drawing it whole. On SDL's dummy video driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/widen_row.h"
+#include "dos/graph.h"
+
+namespace {
+
+// Every window pixel against the framebuffer's displayed colour at the
+// source pixel it maps back to; borders black. Returns the first mismatch.
+std::string compare_window(int scale) {
+  SDL_Window* w = SDL_GetWindowFromID(1);
+  SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+  if (!s) return "no window surface";
+  std::vector<std::uint32_t> rgb;
+  graph::to_rgb(rgb);
+  const auto& fb = graph::framebuffer();
+  const int shown_h = fb.width == 640 && fb.height == 350 ? 480 : fb.height;
+  const int dw = fb.width * scale, dh = shown_h * scale;
+  const int ox = (s->w - dw) / 2, oy = (s->h - dh) / 2;
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 px = 0;
+      std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+      Uint8 r, g, b;
+      SDL_GetRGB(px, s->format, &r, &g, &b);
+      const std::uint32_t got = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+      std::uint32_t want = 0;
+      if (x >= ox && x < ox + dw && y >= oy && y < oy + dh) {
+        const int sx = (x - ox) / scale;
+        const int sy = static_cast<int>(std::int64_t{y - oy} * fb.height / dh);
+        want = rgb[static_cast<std::size_t>(sy) * fb.width + sx];
+      }
+      if (got != want)
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) +
+               " for " + std::to_string(want);
+    }
+  }
+  return "";
+}
+
+TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  struct Case {
+    graph::Display display;
+    int scale;
+  };
+  for (const Case c :
+       {Case{graph::Display::VGA, 1}, Case{graph::Display::VGA, 2}, Case{graph::Display::EGA, 3},
+        Case{graph::Display::CGA, 4}, Case{graph::Display::VGA, 5}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "display " << static_cast<int>(c.display) << " scale " << c.scale);
+    graph::reset();
+    plat::sdl::WindowOptions opt;
+    opt.scale = c.scale;
+    opt.want_audio = false;
+    std::string error;
+    auto b = plat::sdl::open_window(opt, error);
+    ASSERT_NE(b, nullptr) << error;
+    graph::set_detected_display(c.display);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    SetBkColor(1);
+    SetTextStyle(DefaultFont, HorizDir, 2);
+    b->key_waiting();
+    ASSERT_EQ(compare_window(c.scale), "");
+    // Small changes anywhere, an edge touched, a background colour change
+    // (every pixel of colour 0 changes), a cleared screen.
+    for (int step = 0; step < 12; ++step) {
+      SetColor(1 + step % 15);
+      SetFillStyle(SolidFill, 2 + step % 13);
+      switch (step % 6) {
+        case 0:
+          OutTextXY(17 * step, 9 * step, "12");
+          break;
+        case 1:
+          Bar(GetMaxX() - 3, GetMaxY() - 20 - step, GetMaxX(), GetMaxY());
+          break;
+        case 2:
+          Line(0, step, GetMaxX(), GetMaxY() - step);
+          break;
+        case 3:
+          PutPixel(step * 3, 0, 15);
+          break;
+        case 4:
+          SetBkColor(step % 8);
+          break;
+        default:
+          ClearDevice();
+          break;
+      }
+      b->key_waiting();
+      ASSERT_EQ(compare_window(c.scale), "") << "after step " << step;
+    }
+  }
+}
+
+// Values the kernel never writes (above 15) still go through the table.
+TEST(SdlPresent, RowWideningTakesAnyByte) {
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0x010203u * static_cast<std::uint32_t>(i) + 7;
+  std::vector<std::uint8_t> src(53);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 % 256);
+  for (std::size_t i = 16; i < 32; ++i)
+    src[i] = static_cast<std::uint8_t>(i % 16);  // a block of 0..15
+  for (int scale = 1; scale <= 5; ++scale) {
+    std::vector<std::uint32_t> out(src.size() * scale);
+    plat::sdl::widen_row(src.data(), static_cast<int>(src.size()), lut, scale, out.data());
+    for (std::size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], lut[src[i / scale]]) << "scale " << scale << " at " << i;
+  }
+}
+
+}  // namespace
