@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test build build-test setup setup-test clean
+.PHONY: run test bench build build-test setup setup-test clean
 
 setup:
 	@scripts/setup.sh
@@ -23,6 +23,10 @@ build-test: setup-test
 
 test: build-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# Every benchmark against its bare program, on a virtual display (bench/run.sh).
+bench:
+	@bench/run.sh
 
 clean:
 	rm -rf build

@@ -1,5 +1,7 @@
 /* The yardstick for start-up: the least an SDL2 program does to show one
-   frame through the window surface, then exit. Usage: bare_sdl [W H]. */
+   frame through the window surface, then exit. Usage: bare_sdl [W H].
+   It ends as geodrill does when asked to stop at its first frame: at once,
+   without tearing the window down. */
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -22,7 +24,5 @@ int main(int argc, char** argv) {
   }
   SDL_FillRect(s, NULL, SDL_MapRGB(s->format, 0, 0, 0xAA));
   SDL_UpdateWindowSurface(win);
-  SDL_DestroyWindow(win);
-  SDL_Quit();
-  return 0;
+  _Exit(0);
 }

@@ -204,6 +204,7 @@ static void* reader(void* arg) {
 static int tone(Display* d, int n, const char* pre, const char* key, const char* post) {
   pthread_t th;
   pthread_create(&th, NULL, reader, NULL);
+  sleep_ms(1000); /* the device opens once it has a reader */
   for (int i = 0; i < n; ++i) {
     if (strcmp(pre, "-") != 0) {
       press(d, pre, 1);

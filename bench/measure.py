@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Every figure of geodrill against the bare program that does the same work,
+measured side by side and interleaved (round by round, the order swapped each
+round), so that a busy machine weighs on both alike. Called by bench/run.sh
+inside a virtual display; prints a Markdown table.
+
+usage: measure.py BUILD_DIR   (ROUNDS=N in the environment: rounds, default 5)
+"""
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = os.path.abspath(sys.argv[1])
+rounds = int(os.environ.get("ROUNDS", "5"))
+geo = os.path.join(build, "geodrill")
+bench = os.path.join(build, "bench")
+probe = os.path.join(bench, "xprobe")
+shim = os.path.join(bench, "libunbuffered_open.so")
+work = tempfile.mkdtemp(prefix="geodrill-bench-")
+quiet = subprocess.DEVNULL
+silent_audio = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/null"}
+rows = []  # (figure, unit, geodrill values, bare values or None)
+loads = [os.getloadavg()[0]]
+
+
+def env(extra):
+    e = dict(os.environ)
+    e.update(extra)
+    return e
+
+
+def spawn(cmd, extra=None):
+    return subprocess.Popen(cmd, env=env(extra or {}), stdout=quiet, stderr=quiet)
+
+
+def stop(p):
+    p.terminate()
+    try:
+        p.wait(5)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+
+
+def xprobe(*args):
+    out = subprocess.run([probe, *args], check=True, capture_output=True, text=True, timeout=600)
+    return [float(v) for v in out.stdout.split()]
+
+
+def cpu_ns(pid):
+    """CPU time of every thread of a process so far (scheduler's account)."""
+    total = 0
+    for f in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(f) as fh:
+                total += int(fh.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def idle_ms_per_s(p, seconds=2.0):
+    c0, t0 = cpu_ns(p.pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_ns(p.pid) - c0) / 1e6 / (time.monotonic() - t0)
+
+
+def first_frame(cmd, extra):
+    """Wall time to the first frame (the process ends there) and peak RSS.
+    GNU time reports the peak: the rusage of a child of this Python process
+    would count the copy of Python it was forked from."""
+    rss_file = os.path.join(work, "rss")
+    t0 = time.perf_counter()
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, *cmd], env=env(extra),
+                   stdout=quiet, stderr=quiet, check=True, timeout=60)
+    ms = (time.perf_counter() - t0) * 1e3
+    with open(rss_file) as f:
+        return ms, int(f.read().split()[-1]) / 1024
+
+
+def interleave(pairs):
+    """Runs each (geodrill, bare) pair of callables round by round, swapping
+    which goes first each round; returns their values."""
+    g_all, b_all = [], []
+    for r in range(rounds):
+        order = [0, 1] if r % 2 == 0 else [1, 0]
+        for i in order:
+            vals = pairs[i]()
+            (g_all if i == 0 else b_all).extend(vals if isinstance(vals, list) else [vals])
+    return g_all, b_all
+
+
+def add(figure, unit, g, b):
+    rows.append((figure, unit, g, b))
+    print(f"  measured: {figure}", file=sys.stderr, flush=True)
+
+
+# --- start-up: first frame and peak memory --------------------------------
+def startup():
+    first = {"GEODRILL_EXIT_AFTER_FIRST_FRAME": "1", **silent_audio}
+    for label, gcmd, bcmd in [
+        ("640x480", [geo, "--scale", "1"], [os.path.join(bench, "bare_sdl"), "640", "480"]),
+        ("1280x960", [geo, "--scale", "2"], [os.path.join(bench, "bare_sdl"), "1280", "960"]),
+    ]:
+        for _ in range(2):  # warm-up
+            first_frame(gcmd, first)
+            first_frame(bcmd, first)
+        res = {"g": [], "b": []}
+        for r in range(rounds * 4):
+            for who in (["g", "b"] if r % 2 == 0 else ["b", "g"]):
+                res[who].append(first_frame(gcmd if who == "g" else bcmd, first))
+        add(f"first frame {label}", "ms", [v[0] for v in res["g"]], [v[0] for v in res["b"]])
+        add(f"peak memory {label}", "MiB", [v[1] for v in res["g"]], [v[1] for v in res["b"]])
+
+
+# --- idle CPU and key to frame ----------------------------------------------
+def idle_and_frame():
+    idle = {"title": [], "menu": [], "answer field": []}
+    frame_g = []
+
+    def geodrill_round():
+        p = spawn([geo, "--scale", "2"], silent_audio)
+        try:
+            xprobe("keys", "geodrill")  # waits for the window
+            time.sleep(1.0)  # the audio device opens after the first frame
+            idle["title"].append(idle_ms_per_s(p))
+            xprobe("keys", "geodrill", "x", "2", "1")
+            time.sleep(0.5)
+            idle["menu"].append(idle_ms_per_s(p))
+            xprobe("keys", "geodrill", "1")
+            time.sleep(0.5)
+            idle["answer field"].append(idle_ms_per_s(p))
+            frame_g.extend(xprobe("frame", "geodrill", "20", "1", "BackSpace"))
+        finally:
+            stop(p)
+        return []
+
+    bare_idle, frame_b = [], []
+
+    def bare_round():
+        p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "256"], silent_audio)
+        try:
+            xprobe("keys", "bare")
+            time.sleep(1.0)
+            bare_idle.append(idle_ms_per_s(p))
+        finally:
+            stop(p)
+        p = spawn([os.path.join(bench, "bare_app"), "frame", "1280", "960"])
+        try:
+            xprobe("keys", "bare")
+            frame_b.extend(xprobe("frame", "bare", "20", "1", "BackSpace"))
+        finally:
+            stop(p)
+        return []
+
+    interleave([geodrill_round, bare_round])
+    for state, vals in idle.items():
+        add(f"idle CPU at the {state}", "ms/s", vals, bare_idle)
+    add("key to changed frame, 1280x960", "ms", [v / 1e3 for v in frame_g], [v / 1e3 for v in frame_b])
+
+
+# --- key to tone --------------------------------------------------------------
+def tone():
+    fifo = os.path.join(work, "audio.fifo")
+    os.mkfifo(fifo)
+    device = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": fifo, "LD_PRELOAD": shim}
+    per_round = 3
+
+    def geodrill_round():
+        p = spawn([geo, "--scale", "2"], device)
+        try:
+            xprobe("keys", "geodrill", "x", "2", "1", "1")  # no voices, tones, chapter 1
+            # A wrong answer (1) and Enter: the siren starts as the answer is judged.
+            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x")
+        finally:
+            stop(p)
+
+    def bare_round():
+        p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
+        try:
+            return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-")
+        finally:
+            stop(p)
+
+    g, b = interleave([geodrill_round, bare_round])
+    add("key to first tone sample at the device (256 samples)", "ms", [v / 1e3 for v in g],
+        [v / 1e3 for v in b])
+
+
+# --- CPU per present ----------------------------------------------------------
+def present():
+    def run(cmd):
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True, timeout=300)
+        return float(out.stdout.split()[0])
+
+    for label, arg, bare in [
+        ("scale 1 (640x480)", "1", ["640", "480"]),
+        ("scale 2 (1280x960)", "2", ["1280", "960"]),
+        ("scale 3 (1920x1440)", "3", ["1920", "1440"]),
+        ("scale 4 (2560x1920)", "4", ["2560", "1920"]),
+        ("full screen (1920x1080)", "full", ["640", "480", "200", "full"]),
+    ]:
+        bare_cmd = [os.path.join(bench, "bare_app"), "present", *bare]
+        if len(bare) == 2:
+            bare_cmd.append("200")
+        whole, text, fill = [], [], []
+        for r in range(rounds):
+            jobs = [
+                lambda: whole.append(run([os.path.join(bench, "present_bench"), arg, "200", "whole"])),
+                lambda: text.append(run([os.path.join(bench, "present_bench"), arg, "200", "text"])),
+                lambda: fill.append(run(bare_cmd)),
+            ]
+            for j in jobs if r % 2 == 0 else reversed(jobs):
+                j()
+        add(f"CPU per present, {label}, every pixel changed", "us", whole, fill)
+        add(f"CPU per present, {label}, one answer digit changed", "us", text, fill)
+
+
+# --- headless -----------------------------------------------------------------
+def key_script(n):
+    """n exercises over the nine chapters, right and wrong answers in turn,
+    no voices and no tones."""
+    parts = ["x22"]
+    for ch in range(1, 10):
+        parts.append(str(ch))
+        k = n // 9 + (1 if ch <= n % 9 else 0)
+        for i in range(k):
+            parts.append("<ans><Enter>" if i % 2 == 0 else "<wrong><Enter>")
+            parts.append("<Esc>" if i == k - 1 else "x")
+    parts.append("<Esc>x")
+    path = os.path.join(work, f"ex{n}.keys")
+    with open(path, "w") as f:
+        f.write("".join(parts))
+    return path
+
+
+def headless():
+    runs = [
+        ("headless, 10,000 exercises, no output", 10000, []),
+        ("headless, 20,000 exercises, no output", 20000, []),
+        ("headless, 10,000 exercises, --trace", 10000, ["--trace", os.path.join(work, "t.jsonl")]),
+        ("headless, 200 exercises, --shots", 200, ["--shots", os.path.join(work, "shots")]),
+    ]
+    for label, n, opts in runs:
+        script = key_script(n)
+        vals = []
+        for _ in range(rounds):
+            shutil.rmtree(os.path.join(work, "shots"), ignore_errors=True)
+            os.makedirs(os.path.join(work, "shots"))
+            t0 = time.perf_counter()
+            subprocess.run([geo, "--headless", "--keys-file", script, "--max-virtual-s", "10000000", *opts],
+                           check=True, stdout=quiet, stderr=quiet, timeout=600)
+            vals.append(n / (time.perf_counter() - t0))
+        add(label, "exercises/s", vals, None)
+    shutil.rmtree(os.path.join(work, "shots"), ignore_errors=True)
+
+
+def fmt(vals):
+    if not vals:
+        return "–"
+    m = statistics.median(vals)
+    digits = 0 if m >= 100 else 2
+    return f"{m:.{digits}f} ({min(vals):.{digits}f}–{max(vals):.{digits}f})"
+
+
+def main():
+    steps = [startup, idle_and_frame, tone, present, headless]
+    only = os.environ.get("ONLY")
+    for step in steps:
+        if only and step.__name__ not in only.split(","):
+            continue
+        step()
+        loads.append(os.getloadavg()[0])
+    print(f"rounds: {rounds}; load average (1 min) during the run: "
+          f"{min(loads):.1f} to {max(loads):.1f} on {os.cpu_count()} cores\n")
+    print("| figure | unit | geodrill median (min–max) | bare median (min–max) | ratio |")
+    print("|---|---|---|---|---|")
+    for figure, unit, g, b in rows:
+        ratio = "–"
+        if b:
+            mb = statistics.median(b)
+            ratio = f"{statistics.median(g) / mb:.2f}" if mb > 0 else "–"
+        print(f"| {figure} | {unit} | {fmt(g)} | {fmt(b)} | {ratio} |")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+main()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Every benchmark of geodrill against the bare program doing the same work,
+# side by side in one run: first frame and peak memory, idle CPU, key to
+# frame, key to tone, CPU per present, headless exercises per second.
+# Builds the bench preset, installs what it needs, runs on its own virtual
+# display (Xvfb, 1920x1080, no GPU) with SDL's disk audio driver.
+#
+# usage: bench/run.sh            (ROUNDS=N: rounds, default 5; ONLY=startup,tone,...: some)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$src/build/bench
+
+"$src/scripts/setup.sh"
+need=(xvfb libx11-dev libxtst-dev libxdamage-dev python3 time)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "Building the bench preset in $build"
+{ cmake --preset bench -S "$src" &&
+  cmake --build "$build" -j2 --target geodrill bare_sdl bare_app present_bench xprobe unbuffered_open; } \
+  >"$build.log" 2>&1 || { echo "build failed, see $build.log" >&2; exit 1; }
+
+# A display of our own: Xvfb picks a free number and says which.
+fd_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$fd_file"' EXIT
+for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
+[ -s "$fd_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$fd_file")"
+unset WAYLAND_DISPLAY
+export GEODRILL_PRESENT=surface
+
+echo "Measuring on $DISPLAY, $(nproc) cores; this takes a few minutes"
+python3 "$src/bench/measure.py" "$build"
