@@ -333,9 +333,9 @@ bool open(const std::string& path, std::string& error) {
     } else {
       const auto rows = csv_parse(body);
       if (rows.empty() || rows.front() != header()) {
-        error = "the record file " + path +
-                " holds something else (its first row is not the record's header); "
-                "give a new file";
+        error = path +
+                " is not a record file (its first row is not the record's header); "
+                "name a new file or an earlier record";
         ::close(fd);
         return false;
       }
