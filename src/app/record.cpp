@@ -131,7 +131,7 @@ bool read_whole(const std::string& path, std::string& out, int& err) {
     err = errno;
     return false;
   }
-  char buf[65536];
+  char buf[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
