@@ -18,7 +18,7 @@ void no_flush(png_structp) {}
 // libpng reports a failure by a long jump back into this function, so
 // nothing here may own anything that needs a destructor.
 bool encode(png_structp png, png_infop info, int w, int h, const png_color* palette, int colors,
-            png_bytepp rows, std::vector<std::uint8_t>* out) {
+            const std::uint8_t* pixels, std::vector<std::uint8_t>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, append, no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
@@ -29,7 +29,7 @@ bool encode(png_structp png, png_infop info, int w, int h, const png_color* pale
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
-  png_write_image(png, rows);
+  for (int y = 0; y < h; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * w);
   png_write_end(png, nullptr);
   return true;
 }
@@ -47,18 +47,13 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
                static_cast<png_byte>(palette[i])};
   for (std::uint8_t p : pixels)
     if (p >= palette.size()) return false;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(h));
-  for (int y = 0; y < h; ++y)
-    // libpng only reads the rows it is given.
-    rows[static_cast<std::size_t>(y)] =
-        const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * w);
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> out;
-  bool ok = info &&
-            encode(png, info, w, h, plte.data(), static_cast<int>(plte.size()), rows.data(), &out);
+  bool ok = info && encode(png, info, w, h, plte.data(), static_cast<int>(plte.size()),
+                           pixels.data(), &out);
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!ok) return false;
 
