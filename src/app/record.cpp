@@ -26,6 +26,13 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+const std::vector<std::string>& header() {
+  static const std::vector<std::string> kHeader = {
+      "Session start", "Session", "Chapter", "Chapter name", "Exercise", "Correct answer",
+      "Typed answer",  "Result",  "Seconds", "Asked",        "Right",    "Grade"};
+  return kHeader;
+}
+
 // RFC 4180: a field with a comma, a quote or a line end is quoted, its
 // quotes doubled.
 std::string csv_field(std::string_view f) {
@@ -149,17 +156,19 @@ bool read_whole(const std::string& path, std::string& out, int& err) {
 
 class Recorder : public quiz::Observer {
  public:
-  Recorder(std::string path, int fd, int session, bool needs_line_end)
+  Recorder(std::string path, int fd, std::string session, bool needs_line_end)
       : path_(std::move(path)),
         fd_(fd),
         start_(local_iso8601_now()),
-        session_(std::to_string(session)),
+        session_(std::move(session)),
         needs_line_end_(needs_line_end) {}
   ~Recorder() override {
     if (fd_ >= 0) ::close(fd_);
   }
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
+  Recorder(Recorder&&) = delete;
+  Recorder& operator=(Recorder&&) = delete;
 
   // Writes one piece of the file; the first failure is said once, and the
   // rest of the session is then left out, so the file keeps whole rows only.
@@ -259,13 +268,6 @@ std::unique_ptr<Recorder> g_record;
 
 }  // namespace
 
-const std::vector<std::string>& header() {
-  static const std::vector<std::string> kHeader = {
-      "Session start", "Session", "Chapter", "Chapter name", "Exercise", "Correct answer",
-      "Typed answer",  "Result",  "Seconds", "Asked",        "Right",    "Grade"};
-  return kHeader;
-}
-
 const std::array<std::string, 10>& chapter_names() {
   static const std::array<std::string, 10> kNames = [] {
     std::array<std::string, 10> names;
@@ -360,13 +362,9 @@ bool open(const std::string& path, std::string& error) {
     ::close(fd);
     return false;
   }
-  g_record = std::make_unique<Recorder>(path, fd, session, needs_line_end);
+  g_record = std::make_unique<Recorder>(path, fd, std::to_string(session), needs_line_end);
   quiz::set_observer(g_record.get());
   return true;
-}
-
-bool is_open() {
-  return static_cast<bool>(g_record);
 }
 
 void score_table(const std::vector<ScoreRow>& rows) {

@@ -20,7 +20,6 @@ namespace app::record {
 // when the file cannot be opened, read or written, or holds something other
 // than a record.
 bool open(const std::string& path, std::string& error);
-bool is_open();
 
 // The score table as it is shown: one summary row a chapter, written now.
 void score_table(const std::vector<ScoreRow>& rows);
@@ -33,8 +32,5 @@ bool close();
 
 // The nine chapter names of the menu in logical order, UTF-8; index 0 empty.
 const std::array<std::string, 10>& chapter_names();
-
-// The header row's fields, in column order.
-const std::vector<std::string>& header();
 
 }  // namespace app::record

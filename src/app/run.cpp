@@ -116,6 +116,8 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     RecordCloser() = default;
     RecordCloser(const RecordCloser&) = delete;
     RecordCloser& operator=(const RecordCloser&) = delete;
+    RecordCloser(RecordCloser&&) = delete;
+    RecordCloser& operator=(RecordCloser&&) = delete;
     ~RecordCloser() { record::close(); }
   } record_closer;
 
