@@ -2,10 +2,13 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev)
-if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev)
-fi
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+case "${1:-}" in
+  # the tests also validate the installed desktop entry and metainfo and build a .deb
+  --test) packages+=(libgtest-dev desktop-file-utils appstream dpkg-dev file) ;;
+  # make deb: CPack's Depends come from dpkg-shlibdeps (it needs file), then lintian
+  --deb) packages+=(dpkg-dev file lintian) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
