@@ -510,12 +510,18 @@ class SdlBackend final : public Backend {
       if (cx0 != dx0 || cx1 != dx1) {
         // A window smaller than the picture: cut at its edges.
         for (int x = cx0; x < cx1; ++x) row[x] = lut[src[(x - d.x) / sx]];
+        for (int y = y0 + 1; y < y1; ++y) copy_row(row_at(y) + cx0, row + cx0, cx1 - cx0);
+      } else if (sx == 1 && y1 == y0 + 1) {
+        widen_row(src + ax, bx - ax, lut, 1, row + dx0);
       } else {
-        widen_row(src + ax, bx - ax, lut, sx, row + dx0);
+        // Widened once in a row of our own, which stays in the cache, then
+        // copied to each window row it covers.
+        scratch_.resize(static_cast<std::size_t>(dx1 - dx0));
+        widen_row(src + ax, bx - ax, lut, sx, scratch_.data());
+        for (int y = y0; y < y1; ++y) copy_row(row_at(y) + dx0, scratch_.data(), dx1 - dx0);
       }
-      for (int y = y0 + 1; y < y1; ++y)
-        std::memcpy(row_at(y) + cx0, row + cx0, sizeof(std::uint32_t) * (cx1 - cx0));
     }
+    copy_rows_done();
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (fresh) {
       SDL_UpdateWindowSurface(window_);
@@ -672,6 +678,7 @@ class SdlBackend final : public Backend {
   // What the window surface shows: the framebuffer and colour table it was
   // drawn from, and the surface it was drawn on.
   std::vector<std::uint8_t> shown_;
+  std::vector<std::uint32_t> scratch_;  // one widened row
   std::uint32_t shown_lut_[256] = {};
   SDL_Surface* surface_ = nullptr;
   int surface_w_ = 0;

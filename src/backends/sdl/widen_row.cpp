@@ -1,5 +1,7 @@
 #include "backends/sdl/widen_row.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define GEODRILL_WIDEN_SSSE3 1
@@ -81,7 +83,46 @@ bool have_ssse3() {
 }
 #endif
 
+#ifdef GEODRILL_WIDEN_SSSE3
+__attribute__((target("sse2"))) void copy_stream(std::uint32_t* dst, const std::uint32_t* src,
+                                                 int n) {
+  int x = 0;
+  auto* d = reinterpret_cast<__m128i*>(dst);
+  for (; x + 16 <= n; x += 16, d += 4, src += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+    _mm_stream_si128(d, a);
+    _mm_stream_si128(d + 1, b);
+    _mm_stream_si128(d + 2, c);
+    _mm_stream_si128(d + 3, e);
+  }
+  std::memcpy(dst + x, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n - x));
+}
+
+__attribute__((target("sse2"))) void store_fence() {
+  _mm_sfence();
+}
+#endif
+
 }  // namespace
+
+void copy_row(std::uint32_t* dst, const std::uint32_t* src, int n) {
+#ifdef GEODRILL_WIDEN_SSSE3
+  if (reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
+    copy_stream(dst, src, n);
+    return;
+  }
+#endif
+  std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+}
+
+void copy_rows_done() {
+#ifdef GEODRILL_WIDEN_SSSE3
+  store_fence();
+#endif
+}
 
 void widen_row(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
                std::uint32_t* out) {
