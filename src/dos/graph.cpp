@@ -115,12 +115,22 @@ void draw_glyphs(int x0, int y0, std::string_view stored, int c, int s) {
 }
 
 void thin_line(int x1, int y1, int x2, int y2, int c) {
+  // Level and upright lines are spans: the same pixels as the steps below.
+  if (y1 == y2 || x1 == x2) {
+    fill_rect(x1, y1, x2, y2, c);
+    return;
+  }
   // Bresenham; both end points drawn.
   long dx = std::labs(static_cast<long>(x2) - x1), dy = -std::labs(static_cast<long>(y2) - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   long err = dx + dy;
+  // plot() with the framebuffer's fields held in registers.
+  const int fw = g.fb.width, fh = g.fb.height;
+  std::uint8_t* const pix = g.fb.pixels.data();
+  const auto ink_byte = static_cast<std::uint8_t>(c);
   for (;;) {
-    plot(x1, y1, c);
+    if (x1 >= 0 && y1 >= 0 && x1 < fw && y1 < fh)
+      pix[static_cast<std::size_t>(y1) * fw + x1] = ink_byte;
     if (x1 == x2 && y1 == y2) break;
     long e2 = 2 * err;
     if (e2 >= dy) {
