@@ -76,10 +76,10 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
     ASSERT_EQ(compare_window(c.scale), "");
     // Small changes anywhere, an edge touched, a background colour change
     // (every pixel of colour 0 changes), a cleared screen.
-    for (int step = 0; step < 12; ++step) {
+    for (int step = 0; step < 14; ++step) {
       SetColor(1 + step % 15);
       SetFillStyle(SolidFill, 2 + step % 13);
-      switch (step % 6) {
+      switch (step % 7) {
         case 0:
           OutTextXY(17 * step, 9 * step, "12");
           break;
@@ -94,6 +94,9 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
           break;
         case 4:
           SetBkColor(step % 8);
+          break;
+        case 5:
+          Circle(GetMaxX() / 2 + 40 * step, GetMaxY() / 2, 30 + step);
           break;
         default:
           ClearDevice();

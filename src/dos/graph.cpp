@@ -28,6 +28,31 @@ struct State {
 };
 
 State g;
+graph::Rect g_changed;  // see take_changed()
+
+// Marks [x0, x1) x [y0, y1), already inside the framebuffer, as changed.
+void touch(int x0, int y0, int x1, int y1) {
+  if (x0 >= x1 || y0 >= y1) return;
+  if (g_changed.x0 >= g_changed.x1) {
+    g_changed = {x0, y0, x1, y1};
+    return;
+  }
+  g_changed.x0 = std::min(g_changed.x0, x0);
+  g_changed.y0 = std::min(g_changed.y0, y0);
+  g_changed.x1 = std::max(g_changed.x1, x1);
+  g_changed.y1 = std::max(g_changed.y1, y1);
+}
+
+void touch_all() {
+  touch(0, 0, g.fb.width, g.fb.height);
+}
+
+// The part of the rectangle spanned by two corners (inclusive) inside the
+// framebuffer.
+void touch_span(int xa, int ya, int xb, int yb) {
+  touch(std::max(0, std::min(xa, xb)), std::max(0, std::min(ya, yb)),
+        std::min(g.fb.width, std::max(xa, xb) + 1), std::min(g.fb.height, std::max(ya, yb) + 1));
+}
 
 void init_framebuffer(int w, int h, bool cga) {
   g.fb.width = w;
@@ -35,6 +60,7 @@ void init_framebuffer(int w, int h, bool cga) {
   g.fb.cga = cga;
   g.fb.pixels.assign(static_cast<std::size_t>(w) * h, 0);
   g.fb.generation++;
+  touch_all();
 }
 
 int ink(int c) {
@@ -43,6 +69,7 @@ int ink(int c) {
 
 inline void plot(int x, int y, int c) {
   if (x < 0 || y < 0 || x >= g.fb.width || y >= g.fb.height) return;
+  touch(x, y, x + 1, y + 1);
   g.fb.pixels[static_cast<std::size_t>(y) * g.fb.width + x] = static_cast<std::uint8_t>(c);
 }
 
@@ -54,23 +81,24 @@ void fill_rect(int x1, int y1, int x2, int y2, int c) {
   x2 = std::min(x2, g.fb.width - 1);
   y2 = std::min(y2, g.fb.height - 1);
   if (x1 > x2 || y1 > y2) return;
+  touch(x1, y1, x2 + 1, y2 + 1);
   const auto stride = static_cast<std::size_t>(g.fb.width);
   std::uint8_t* row = g.fb.pixels.data() + static_cast<std::size_t>(y1) * stride;
-  const auto n = static_cast<std::size_t>(x2 - x1 + 1);
+  const auto n = static_cast<std::size_t>(x2 - x1) + 1;
   for (int y = y1; y <= y2; ++y, row += stride) std::memset(row + x1, c, n);
 }
 
 constexpr int kMaxTextSize = 10;
+constexpr std::size_t kMaxCell = std::size_t{8} * kMaxTextSize;
+using WidenedRows = std::array<std::array<std::uint8_t, kMaxCell>, 256>;
 
 // Every glyph row byte enlarged s times: 0xFF where the ink goes. Made once
 // for each size in use.
-const std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>& widened_rows(int s) {
-  static std::array<std::unique_ptr<std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>>,
-                    kMaxTextSize + 1>
-      tables;
+const WidenedRows& widened_rows(int s) {
+  static std::array<std::unique_ptr<WidenedRows>, kMaxTextSize + 1> tables;
   auto& t = tables[static_cast<std::size_t>(s)];
   if (!t) {
-    t = std::make_unique<std::array<std::array<std::uint8_t, 8 * kMaxTextSize>, 256>>();
+    t = std::make_unique<WidenedRows>();
     for (int bits = 0; bits < 256; ++bits) {
       auto& row = (*t)[static_cast<std::size_t>(bits)];
       row.fill(0);
@@ -90,6 +118,8 @@ void draw_glyphs(int x0, int y0, std::string_view stored, int c, int s) {
   const auto ink_byte = static_cast<std::uint8_t>(c);
   std::uint8_t* const pix = g.fb.pixels.data();
   const auto& widened = widened_rows(s);
+  if (!stored.empty())
+    touch_span(x0, y0, x0 + cell * static_cast<int>(stored.size()) - 1, y0 + cell - 1);
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const int gx = x0 + static_cast<int>(i) * cell;
     if (gx >= fw) break;
@@ -124,6 +154,7 @@ void thin_line(int x1, int y1, int x2, int y2, int c) {
   long dx = std::labs(static_cast<long>(x2) - x1), dy = -std::labs(static_cast<long>(y2) - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   long err = dx + dy;
+  touch_span(x1, y1, x2, y2);
   // plot() with the framebuffer's fields held in registers.
   const int fw = g.fb.width, fh = g.fb.height;
   std::uint8_t* const pix = g.fb.pixels.data();
@@ -253,6 +284,7 @@ int GetMaxColor() {
 
 void ClearDevice() {
   std::fill(g.fb.pixels.begin(), g.fb.pixels.end(), 0);
+  touch_all();
   g.fb.generation++;
   trace::clear();
 }
@@ -363,6 +395,12 @@ const Framebuffer& framebuffer() {
   return g.fb;
 }
 
+Rect take_changed() {
+  const Rect r = g_changed;
+  g_changed = {};
+  return r;
+}
+
 int cga_color(int color) {
   // Palette 1 of the four-colour mode is cyan (1), magenta (2), white (3).
   // Every colour above 3 goes to the one of them nearest in hue or
@@ -399,6 +437,7 @@ void reset() {
   Display d = g.detected;
   g = State{};
   g.detected = d;
+  g_changed = {};
   init_framebuffer(640, 480, false);
 }
 

@@ -73,6 +73,13 @@ struct Framebuffer {
 };
 const Framebuffer& framebuffer();
 
+// The rectangle [x0, x1) x [y0, y1) that drawing may have changed since the
+// last call (empty when x0 >= x1); the window sends no more than that.
+struct Rect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Rect take_changed();
+
 // Displayed colours of the framebuffer as 0xRRGGBB, row by row: the one path
 // that both the window and the shots use.
 void to_rgb(std::vector<std::uint32_t>& out);

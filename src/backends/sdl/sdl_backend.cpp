@@ -451,23 +451,27 @@ class SdlBackend final : public Backend {
                      static_cast<Uint8>(c));
 
     // Only the part that differs from what was shown last is converted and
-    // sent, unless the picture must be drawn whole.
+    // sent, unless the picture must be drawn whole: what the kernel drew on
+    // since, less what came out the same.
     const std::uint8_t* pix = fb.pixels.data();
     const auto n = static_cast<std::size_t>(w) * h;
+    const graph::Rect drawn = graph::take_changed();
     const bool whole = fresh || shown_.size() != n || std::memcmp(lut, shown_lut_, sizeof lut) != 0;
     int ax = 0, ay = 0, bx = w, by = h;  // the changed rectangle, [a, b)
     if (!whole) {
+      const int rx0 = std::clamp(drawn.x0, 0, w), rx1 = std::clamp(drawn.x1, 0, w);
+      const int ry0 = std::clamp(drawn.y0, 0, h), ry1 = std::clamp(drawn.y1, 0, h);
       ay = h;
       by = 0;
       bx = 0;
       ax = w;
-      for (int y = 0; y < h; ++y) {
+      for (int y = ry0; y < ry1 && rx0 < rx1; ++y) {
         const std::uint8_t* now = pix + static_cast<std::size_t>(y) * w;
         const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * w;
-        if (std::memcmp(now, was, static_cast<std::size_t>(w)) == 0) continue;
+        if (std::memcmp(now + rx0, was + rx0, static_cast<std::size_t>(rx1 - rx0)) == 0) continue;
         ay = std::min(ay, y);
         by = y + 1;
-        int l = 0, r = w;
+        int l = rx0, r = rx1;
         while (now[l] == was[l]) ++l;
         while (now[r - 1] == was[r - 1]) --r;
         ax = std::min(ax, l);

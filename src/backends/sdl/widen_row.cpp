@@ -1,5 +1,6 @@
 #include "backends/sdl/widen_row.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -45,7 +46,7 @@ __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(idx, high), _mm_setzero_si128())) !=
         0xFFFF) {
       widen_scalar(src + x, 16, lut, scale, out);
-      out += 16 * scale;
+      out += std::ptrdiff_t{16} * scale;
       continue;
     }
     const __m128i b0 = _mm_shuffle_epi8(p0, idx), b1 = _mm_shuffle_epi8(p1, idx);
@@ -72,7 +73,7 @@ __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n
         _mm_storeu_si128(o++, _mm_shuffle_epi32(v, 0xFF));
       }
     }
-    out += 16 * scale;
+    out += std::ptrdiff_t{16} * scale;
   }
   widen_scalar(src + x, n - x, lut, scale, out);
 }
