@@ -3,9 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/shown.h"
+
 namespace app {
 
 namespace {
+
+constexpr double kMaxVirtualSeconds = 1e8;
 
 template <typename T>
 bool parse_number(const std::string& s, T& out) {
@@ -21,6 +25,14 @@ const char* usage() {
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
          "                [--max-virtual-s N] [--help] [--version]\n";
+}
+
+const char* help_text() {
+  return "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n"
+         "Headless runs take their keys from a script; see the README.\n"
+         "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
+         "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
+         "could not be written whole, 6 the window's display was lost.\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -45,13 +57,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       else if (v == "cga")
         o.display = graph::Display::CGA;
       else {
-        error = "bad value for --display: '" + v + "' (vga, ega or cga)";
+        error = "bad value for --display: '" + plat::shown(v) + "' (vga, ega or cga)";
         return std::nullopt;
       }
     } else if (a == "--scale") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.scale) || o.scale < 1 || o.scale > 16) {
-        error = "bad value for --scale: '" + v + "' (a whole number from 1 to 16)";
+        error = "bad value for --scale: '" + plat::shown(v) + "' (a whole number from 1 to 16)";
         return std::nullopt;
       }
     } else if (a == "--fullscreen") {
@@ -66,7 +78,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.seed)) {
-        error = "bad value for --seed: '" + v + "' (a whole number from 0 to 4294967295)";
+        error =
+            "bad value for --seed: '" + plat::shown(v) + "' (a whole number from 0 to 4294967295)";
         return std::nullopt;
       }
     } else if (a == "--keys") {
@@ -85,9 +98,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.audio_out)) return std::nullopt;
     } else if (a == "--max-virtual-s") {
       if (!value(v)) return std::nullopt;
+      // The clock counts microseconds and the WAV samples in 64 bits: a
+      // limit beyond three years would overflow them.
       if (!parse_number(v, o.max_virtual_s) || !std::isfinite(o.max_virtual_s) ||
-          o.max_virtual_s <= 0) {
-        error = "bad value for --max-virtual-s: '" + v + "' (a positive number of seconds)";
+          o.max_virtual_s <= 0 || o.max_virtual_s > kMaxVirtualSeconds) {
+        error = "bad value for --max-virtual-s: '" + plat::shown(v) +
+                "' (a positive number of seconds, at most 100000000)";
         return std::nullopt;
       }
     } else if (a == "--help" || a == "-h") {
@@ -95,7 +111,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--version") {
       o.version = true;
     } else {
-      error = "unknown option: " + a;
+      error = "unknown option: " + plat::shown(a);
       return std::nullopt;
     }
   }

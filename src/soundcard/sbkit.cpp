@@ -6,6 +6,7 @@
 #include "dos/dosfile.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/shown.h"
 #include "soundcard/private/voc.h"
 
 std::uint16_t _CT_IO_ADDX = 0x220;
@@ -149,7 +150,7 @@ namespace sbkit {
 
 bool configure(std::string_view setting, std::string& error) {
   auto bad = [&](std::string_view why) {
-    error = "bad sound card setting \"" + std::string(setting) + "\": " + std::string(why) +
+    error = "bad sound card setting \"" + plat::shown(setting) + "\": " + std::string(why) +
             " (expected e.g. \"A220 I7\" or \"none\")";
     return false;
   };
@@ -175,10 +176,10 @@ bool configure(std::string_view setting, std::string& error) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[0])));
     std::string_view value = tok.substr(1);
     if (!std::isalpha(static_cast<unsigned char>(tok[0])) || value.empty())
-      return bad("\"" + std::string(tok) + "\" is not a letter followed by a value");
+      return bad("\"" + plat::shown(tok) + "\" is not a letter followed by a value");
     for (char v : value) {
       if (!std::isalnum(static_cast<unsigned char>(v)))
-        return bad("\"" + std::string(tok) + "\" has a stray character");
+        return bad("\"" + plat::shown(tok) + "\" has a stray character");
     }
     if (letter == 'A') {
       if (value.size() > 4) return bad("the port must be at most four hex digits");
