@@ -283,12 +283,8 @@ void RunFiles::shots_dir(std::string path) {
 
 bool RunFiles::check(std::string& error) const {
   std::vector<FileId> out_ids;
-  for (const auto& o : outputs_) {
-    if (!can_create(*o, error)) return false;
-    out_ids.push_back(identify(o->path()));
-  }
+  for (const auto& o : outputs_) out_ids.push_back(identify(o->path()));
   const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
-  if (!shots_dir_.empty() && !check_shots_dir(shots_dir_, error)) return false;
 
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     const OutputFile& o = *outputs_[i];
@@ -324,7 +320,9 @@ bool RunFiles::check(std::string& error) const {
       }
     }
   }
-  return true;
+  for (const auto& o : outputs_)
+    if (!can_create(*o, error)) return false;
+  return shots_dir_.empty() || check_shots_dir(shots_dir_, error);
 }
 
 bool RunFiles::open_outputs(std::string& error) {
