@@ -248,6 +248,7 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        {"--voices", "nowhere"},
        2,
        "cannot read the voice directory nowhere: No such file or directory"},
+      {"an empty trace name", with({"--trace", ""}), 2, "option --trace needs a file name"},
       {"a virtual time limit beyond the clock", with({"--max-virtual-s", "1e13"}), 2,
        "bad value for --max-virtual-s: '1e13'"},
       // What an error line echoes: control bytes escaped, long values cut.

@@ -47,6 +47,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       out = args[++i];
       return true;
     };
+    // A file or directory option given an empty name would quietly mean none.
+    auto path = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) error = "option " + a + " needs a file name, not an empty one";
+      return !out.empty();
+    };
     std::string v;
     if (a == "--display") {
       if (!value(v)) return std::nullopt;
@@ -69,7 +75,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--voices") {
-      if (!value(o.voices_dir)) return std::nullopt;
+      if (!path(o.voices_dir)) return std::nullopt;
     } else if (a == "--sound-card") {
       if (!value(v)) return std::nullopt;
       o.sound_card = v;
@@ -89,13 +95,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.keys_file = v;
     } else if (a == "--trace") {
-      if (!value(o.trace_file)) return std::nullopt;
+      if (!path(o.trace_file)) return std::nullopt;
     } else if (a == "--trace-tones") {
       o.trace_tones = true;
     } else if (a == "--shots") {
-      if (!value(o.shots_dir)) return std::nullopt;
+      if (!path(o.shots_dir)) return std::nullopt;
     } else if (a == "--audio-out") {
-      if (!value(o.audio_out)) return std::nullopt;
+      if (!path(o.audio_out)) return std::nullopt;
     } else if (a == "--max-virtual-s") {
       if (!value(v)) return std::nullopt;
       // The clock counts microseconds and the WAV samples in 64 bits: a
