@@ -24,7 +24,7 @@ const char* usage() {
          "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
-         "                [--max-virtual-s N] [--help] [--version]\n";
+         "                [--max-virtual-s N] [--record FILE] [--help] [--version]\n";
 }
 
 const char* help_text() {
@@ -102,6 +102,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!path(o.shots_dir)) return std::nullopt;
     } else if (a == "--audio-out") {
       if (!path(o.audio_out)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!path(o.record_file)) return std::nullopt;
     } else if (a == "--max-virtual-s") {
       if (!value(v)) return std::nullopt;
       // The clock counts microseconds and the WAV samples in 64 bits: a

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "app/program.h"
+#include "app/record.h"
 #include "backends/headless/headless_backend.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
@@ -204,10 +205,26 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
           ? nullptr
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
   if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
+  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file);
   if (!files.check(error)) {
     say(error);
     return 2;
   }
+
+  // The record opens before any screen, so that a file it cannot write stops
+  // the run at once; every way out from here closes it.
+  if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
+    say(error);
+    return 2;
+  }
+  struct RecordCloser {
+    RecordCloser() = default;
+    RecordCloser(const RecordCloser&) = delete;
+    RecordCloser& operator=(const RecordCloser&) = delete;
+    RecordCloser(RecordCloser&&) = delete;
+    RecordCloser& operator=(RecordCloser&&) = delete;
+    ~RecordCloser() { record::close(); }
+  } record_closer;
 
   // The backend next: a bad key script, or no display, also leaves the
   // outputs untouched.
@@ -257,6 +274,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   // The end of every run: the outputs closed, the trace last, its last line
   // the code the run ends with.
   auto close_outputs = [&](int code) {
+    // A record row that could not be written makes the run's end a failed
+    // output, however the run ended.
+    if (!record::close()) code = plat::kOutputFailed;
     if (headless) headless->finish();
     files.close_outputs(trace_file);
     if (plat::output_failed()) code = plat::kOutputFailed;

@@ -277,17 +277,25 @@ OutputFile& RunFiles::output(std::string what, std::string path, OutputFile::Mod
   return *outputs_.back();
 }
 
+void RunFiles::external_output(std::string what, std::string path) {
+  externals_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path),
+                                                    OutputFile::Mode::Append, false));
+}
+
 void RunFiles::shots_dir(std::string path) {
   shots_dir_ = std::move(path);
 }
 
 bool RunFiles::check(std::string& error) const {
+  std::vector<const OutputFile*> all;
+  for (const auto& o : outputs_) all.push_back(o.get());
+  for (const auto& o : externals_) all.push_back(o.get());
   std::vector<FileId> out_ids;
-  for (const auto& o : outputs_) out_ids.push_back(identify(o->path()));
+  for (const OutputFile* o : all) out_ids.push_back(identify(o->path()));
   const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
 
-  for (std::size_t i = 0; i < outputs_.size(); ++i) {
-    const OutputFile& o = *outputs_[i];
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const OutputFile& o = *all[i];
     const std::string name = "the " + o.what() + " " + shown(o.path());
     for (const auto& in : inputs_) {
       if (same_file(out_ids[i], identify(in.path))) {
@@ -298,7 +306,7 @@ bool RunFiles::check(std::string& error) const {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_file(out_ids[i], out_ids[j])) {
-        error = name + " is also the " + outputs_[j]->what() + " " + shown(outputs_[j]->path()) +
+        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->path()) +
                 ": each output needs a file of its own";
         return false;
       }
@@ -320,7 +328,7 @@ bool RunFiles::check(std::string& error) const {
       }
     }
   }
-  for (const auto& o : outputs_)
+  for (const OutputFile* o : all)
     if (!can_create(*o, error)) return false;
   return shots_dir_.empty() || check_shots_dir(shots_dir_, error);
 }

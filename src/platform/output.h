@@ -75,6 +75,9 @@ class RunFiles {
   // A file the run writes; `what` names it in messages ("trace file").
   OutputFile& output(std::string what, std::string path,
                      OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false);
+  // A file that its own module opens and writes (the record, appended to):
+  // checked with the outputs, opened by its owner once check() has passed.
+  void external_output(std::string what, std::string path);
   // The shots directory: after open_outputs() it holds this run's shots
   // alone. Earlier shots (shot-NNNN.png) are removed; a directory holding
   // anything else is refused.
@@ -94,6 +97,7 @@ class RunFiles {
   };
   std::vector<Input> inputs_;
   std::vector<std::unique_ptr<OutputFile>> outputs_;
+  std::vector<std::unique_ptr<OutputFile>> externals_;  // never opened here
   std::string shots_dir_;
 };
 

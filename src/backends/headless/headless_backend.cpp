@@ -64,8 +64,6 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
 }
 
 void HeadlessBackend::advance_to(std::int64_t t_us) {
-  // An output that failed has said so; nothing more of this run is kept.
-  if (output_failed()) throw RunEnd{kOutputFailed, ""};
   if (t_us <= now_us_) return;
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
@@ -91,21 +89,28 @@ std::int64_t HeadlessBackend::due_us(const ScriptKey& k) const {
 }
 
 void HeadlessBackend::take_shot() {
-  if (opt_.shots_dir.empty()) return;
+  if (opt_.shots_dir.empty() || shots_failed_) return;
   ++shots_;
   char name[32];
   std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
-  std::vector<std::uint32_t> rgb;
-  graph::to_rgb(rgb);
+  // The framebuffer's own values as palette indices, with the colours they
+  // show (index 0 the background): a 16-colour palette unless a value lies
+  // above it.
   const auto& fb = graph::framebuffer();
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, rgb)) {
-    report_output_failure("shot", opt_.shots_dir + name, errno);
-    throw RunEnd{kOutputFailed, ""};
+  std::uint32_t lut[256];
+  graph::display_lut(lut);
+  std::size_t colors = 16;
+  for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
+  const std::vector<std::uint32_t> palette(lut, lut + colors);
+  errno = 0;
+  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette)) {
+    // Said once; the run goes on without shots and ends with kOutputFailed.
+    report_output_failure("shot", opt_.shots_dir + name, errno != 0 ? errno : EIO);
+    shots_failed_ = true;
   }
 }
 
 int HeadlessBackend::read_key() {
-  if (output_failed()) throw RunEnd{kOutputFailed, ""};
   if (next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
   take_shot();
   ScriptKey k = keys_[next_];

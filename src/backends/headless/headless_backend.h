@@ -41,6 +41,7 @@ class HeadlessBackend : public Backend {
   void delay(int ms) override;
   void elapse_us(int us) override;
   std::uint32_t clock_ms() override;
+  std::int64_t program_us() override { return now_us_; }
   void tone(int hz) override;
   AudioMixer* mixer() override { return &mixer_; }
 
@@ -65,6 +66,7 @@ class HeadlessBackend : public Backend {
   OutputFile* wav_ = nullptr;
   std::uint64_t wav_samples_ = 0;
   int shots_ = 0;
+  bool shots_failed_ = false;  // a shot could not be written: no more are taken
   bool finished_ = false;
 };
 
