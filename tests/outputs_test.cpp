@@ -150,6 +150,8 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        {{"t.jsonl", Left::Unchanged}}},
       {"a bad key script keeps the old trace", {"--headless", "--keys", "<Bogus>", "--trace", "t.jsonl"}, 2,
        "unknown key <Bogus>", {{"t.jsonl", "old\n"}}, {{"t.jsonl", Left::Unchanged}}},
+      {"a bad key script makes no record", {"--headless", "--keys", "<Bogus>", "--record", "r.csv"}, 2,
+       "unknown key <Bogus>", {}, {{"r.csv", Left::Absent}}},
       {"the trace inside the shots directory", with({"--shots", "s", "--trace", "s/t.jsonl"}), 2,
        "is inside the shots directory s", {}, {{"s", Left::Absent}}},
       {"a shots directory holding other files", with({"--shots", "s"}), 2,

@@ -86,12 +86,11 @@ bool read_key_script(const std::string& path, std::string& out, std::string& err
 bool check_voices_dir(const std::string& dir, std::string& error) {
   struct stat st {};
   const std::string name = "the voice directory " + plat::shown(dir);
+  const bool found = ::stat(dir.c_str(), &st) == 0;
   int err = 0;
-  if (::stat(dir.c_str(), &st) != 0)
-    err = errno;
-  else if (!S_ISDIR(st.st_mode))
+  if (found && !S_ISDIR(st.st_mode))
     err = ENOTDIR;
-  else if (::access(dir.c_str(), R_OK | X_OK) != 0)
+  else if (!found || ::access(dir.c_str(), R_OK | X_OK) != 0)
     err = errno;
   if (err == 0) return true;
   error = "cannot read " + name + ": " + std::strerror(err);
@@ -211,6 +210,22 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     return 2;
   }
 
+  // The headless backend parses the key script and opens nothing.
+  std::unique_ptr<plat::Backend> window;
+  std::unique_ptr<plat::headless::HeadlessBackend> headless;
+  if (opt->headless) {
+    plat::headless::Options h;
+    h.seed = opt->seed;
+    h.max_virtual_s = opt->max_virtual_s;
+    h.shots_dir = opt->shots_dir;
+    h.keys = std::move(keys);
+    headless = plat::headless::HeadlessBackend::create(h, error);
+    if (!headless) {
+      say(error);
+      return 2;
+    }
+  }
+
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
   if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
@@ -226,22 +241,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     ~RecordCloser() { record::close(); }
   } record_closer;
 
-  // The backend next: a bad key script, or no display, also leaves the
-  // outputs untouched.
-  std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<plat::headless::HeadlessBackend> headless;
-  if (opt->headless) {
-    plat::headless::Options h;
-    h.seed = opt->seed;
-    h.max_virtual_s = opt->max_virtual_s;
-    h.shots_dir = opt->shots_dir;
-    h.keys = std::move(keys);
-    headless = plat::headless::HeadlessBackend::create(h, error);
-    if (!headless) {
-      say(error);
-      return 2;
-    }
-  } else {
+  // The window before the other outputs: a run without a display empties no
+  // trace.
+  if (!opt->headless) {
     if (open_window) window = open_window(*opt, error);
     if (!window) {
       if (!open_window) error = "this build has no window backend";

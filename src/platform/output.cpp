@@ -22,7 +22,7 @@ namespace {
 bool g_failed = false;
 RunCloser g_closer;
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 std::string reason(int errnum) {
   return std::strerror(errnum);
@@ -95,12 +95,11 @@ bool can_create(const OutputFile& out, std::string& error) {
   }
   std::string parent = fs::path(path).parent_path().string();
   if (parent.empty()) parent = ".";
+  const bool found = ::stat(parent.c_str(), &st) == 0;
   int err = 0;
-  if (::stat(parent.c_str(), &st) != 0)
-    err = errno;
-  else if (!S_ISDIR(st.st_mode))
+  if (found && !S_ISDIR(st.st_mode))
     err = ENOTDIR;
-  else if (::access(parent.c_str(), W_OK | X_OK) != 0)
+  else if (!found || ::access(parent.c_str(), W_OK | X_OK) != 0)
     err = errno;
   if (err != 0) {
     error = cannot_write(out.what(), path, reason(err));
@@ -291,6 +290,7 @@ bool RunFiles::check(std::string& error) const {
   for (const auto& o : outputs_) all.push_back(o.get());
   for (const auto& o : externals_) all.push_back(o.get());
   std::vector<FileId> out_ids;
+  out_ids.reserve(all.size());
   for (const OutputFile* o : all) out_ids.push_back(identify(o->path()));
   const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
 
