@@ -105,7 +105,7 @@ TEST_F(Voice, KeysDuringAVoiceAndTheirLines) {
     EXPECT_EQ(console(*h), c.lines);
     ASSERT_EQ(h->events("voice").size(), 1u);
     EXPECT_EQ(json_field(h->events("voice")[0], "file"), "loop.voc");
-    EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+    EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
     // The key after the voice is left for whoever reads next.
     EXPECT_EQ(ReadKey(), 'z');
   }
@@ -136,7 +136,7 @@ TEST_F(Voice, AnEndlessRepeatNobodyLeavesEndsAtTheTimeLimit) {
   auto end = h->run([] { OUTPUT_FILE("loop.voc"); });
   plat::install_backend(&h->backend());
   EXPECT_EQ(end, 4);
-  EXPECT_NE(_CT_VOICE_STATUS & 0xFF, 0);  // the voice was still playing
+  EXPECT_NE(CT_VOICE_STATUS & 0xFF, 0);  // the voice was still playing
 }
 
 TEST_F(Voice, DriverErrorsAndTheirLines) {
@@ -164,7 +164,7 @@ TEST_F(Voice, DriverErrorsAndTheirLines) {
     auto h = run_with_card("");
     OUTPUT_FILE("bad.voc");
     EXPECT_EQ(console(*h), c.lines);
-    EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+    EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
   }
 }
 
@@ -211,10 +211,10 @@ TEST_F(Voice, OutputWhileAVoicePlaysIsRefusedAndShutdownStopsIt) {
   ASSERT_FALSE(err);
   EXPECT_NE(a, b);
   ASSERT_EQ(CTVD_OUTPUT(a), 0);
-  EXPECT_NE(_CT_VOICE_STATUS & 0xFF, 0);
+  EXPECT_NE(CT_VOICE_STATUS & 0xFF, 0);
   EXPECT_EQ(CTVD_OUTPUT(b), voc::kBusy);
   VOC_SHUTDOWN();
-  EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+  EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
   EXPECT_EQ(CTVD_OUTPUT(b), voc::kNotStarted);
   CLOSEFILEHANDLE(a);
   CLOSEFILEHANDLE(b);

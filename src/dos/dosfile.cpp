@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/reset.h"
+
 namespace dosfile {
 
 namespace {
@@ -179,3 +181,7 @@ void reset() {
 }
 
 }  // namespace dosfile
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &dosfile::reset);
+}  // namespace

@@ -4,6 +4,7 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 #include "quiz/answer_field.h"
 #include "screen/screen.h"
@@ -78,3 +79,7 @@ void reset() {
   current_generator = "";
 }
 }  // namespace quiz
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Quiz, &quiz::reset);
+}  // namespace

@@ -28,7 +28,7 @@ enum DriverError : int {
   kTruncated = 4,     // the file ends inside a block
   kBusy = 5,          // an output was asked for while a voice plays
   kBadVoiceData = 6,  // a codec, rate or block the driver cannot play
-  kNoCard = 7,        // CTVD_INIT found no card at _CT_IO_ADDX / _CT_INT_NUM
+  kNoCard = 7,        // CTVD_INIT found no card at CT_IO_ADDX / CT_INT_NUM
 };
 
 // Rates outside this range are refused as absurd.
