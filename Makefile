@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test build build-test setup setup-test clean
+.PHONY: run test build build-test setup setup-test lint clean
 
 setup:
 	@scripts/setup.sh
@@ -23,6 +23,18 @@ build-test: setup-test
 
 test: build-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
+	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
+
+# clang-tidy (.clang-tidy) over every source the build compiles, fuzz and bench
+# too; the lint preset is configured only, for its compile_commands.json.
+LINT_JOBS ?= 2
+lint:
+	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
+	@cmake --preset lint >/dev/null
+	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
+	  && echo "lint: clean" \
+	  || { grep -E -A3 'error:|warning:' build/lint/clang-tidy.log | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
 
 clean:
 	rm -rf build

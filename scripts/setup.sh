@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev)
+  packages+=(libgtest-dev clang-tidy)
 fi
 
 missing=()

@@ -20,7 +20,10 @@ using testing_support::utf8;
 
 namespace {
 
-std::string S(std::int64_t v) {
+// Decimal text of a value in its own type, so a product is never widened after
+// the fact.
+template <typename T>
+std::string S(T v) {
   return std::to_string(v);
 }
 

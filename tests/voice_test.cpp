@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "dos/crt.h"
 #include "dos/dosfile.h"
-#include "soundcard/sbkit.h"
-#include "soundcard/private/voc.h"
+#include "platform/backend.h"
 #include "sound/feedback.h"
+#include "soundcard/private/voc.h"
+#include "soundcard/sbkit.h"
 #include "support/harness.h"
 #include "support/voc_builder.h"
 
@@ -262,7 +262,7 @@ TEST_F(Voice, FileHandlesAndTheSearchDirectories) {
     EXPECT_EQ(first_byte(h), c.first);
     CLOSEFILEHANDLE(h);
     int dos = 0;
-    std::uint8_t b;
+    std::uint8_t b = 0;
     EXPECT_EQ(dosfile::read_at(h, 0, &b, 1, dos), -1);
     EXPECT_EQ(dos, dosfile::kInvalidHandle);
   }
@@ -283,7 +283,7 @@ TEST_F(Voice, TheInstalledVoicesDecode) {
     ASSERT_EQ(dec.open(), 0);
     std::int16_t buf[512];
     int rate = 0, peak = 0;
-    std::size_t total = 0, k;
+    std::size_t total = 0, k = 0;
     while ((k = dec.read(buf, 512, rate)) > 0) {
       EXPECT_EQ(rate, 11111);
       total += k;

@@ -10,7 +10,7 @@ int g_pending_scan = -1;
 }  // namespace
 
 char ReadKey() {
-  int code;
+  int code = 0;
   if (g_pending_scan >= 0) {
     code = g_pending_scan;
     g_pending_scan = -1;

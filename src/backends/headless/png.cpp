@@ -65,7 +65,8 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
     z.push_back(static_cast<std::uint8_t>(n >> 8));
     z.push_back(static_cast<std::uint8_t>(~n));
     z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + off, raw.begin() + off + n);
+    const auto from = raw.begin() + static_cast<std::ptrdiff_t>(off);
+    z.insert(z.end(), from, from + static_cast<std::ptrdiff_t>(n));
     off += n;
     if (last) break;
   }
