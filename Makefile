@@ -29,7 +29,7 @@ test: build-test
 # clang-tidy (.clang-tidy) over every source the build compiles, fuzz and bench
 # too; the lint preset is configured only, for its compile_commands.json.
 LINT_JOBS ?= 2
-lint:
+lint: setup-test
 	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
 	@cmake --preset lint >/dev/null
 	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
