@@ -2,13 +2,16 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test build build-test setup setup-test lint clean
+.PHONY: run test build build-test setup setup-test setup-deb deb lint clean
 
 setup:
 	@scripts/setup.sh
 
 setup-test:
 	@scripts/setup.sh --test
+
+setup-deb:
+	@scripts/setup.sh --deb
 
 build: setup
 	@cmake --preset release >/dev/null
@@ -26,15 +29,25 @@ test: build-test
 	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
 	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
 
-# clang-tidy (.clang-tidy) over every source the build compiles, fuzz and bench
+# clang-tidy (.clang-tidy) over every source the build compiles: tools, fuzz and bench
 # too; the lint preset is configured only, for its compile_commands.json.
 LINT_JOBS ?= 2
 lint: setup-test
 	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
 	@cmake --preset lint >/dev/null
-	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
+	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
 	  && echo "lint: clean" \
 	  || { grep -E -A3 'error:|warning:' build/lint/clang-tidy.log | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
+
+# The Debian package of the release build, here as geodrill_VERSION_ARCH.deb, linted.
+deb: setup-deb
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@rm -f build/release/geodrill_*.deb
+	@cd build/release && cpack -G DEB >/dev/null
+	@cp build/release/geodrill_*.deb .
+	@ls geodrill_*.deb
+	lintian --fail-on error --display-info geodrill_*.deb
 
 clean:
 	rm -rf build

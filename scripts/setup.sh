@@ -2,10 +2,14 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev)
-if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev clang-tidy)
-fi
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+case "${1:-}" in
+  # the tests also read the record back with python3, validate the installed desktop
+  # entry and metainfo and build a .deb; make test lints with clang-tidy
+  --test) packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy) ;;
+  # make deb: CPack's Depends come from dpkg-shlibdeps (it needs file), then lintian
+  --deb) packages+=(dpkg-dev file lintian) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
