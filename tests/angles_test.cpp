@@ -23,7 +23,6 @@ using testing_support::evaluate;
 using testing_support::find_text;
 using testing_support::Harness;
 using testing_support::json_field;
-using testing_support::rows_between;
 using testing_support::run_cli;
 using testing_support::seed_case_name;
 using testing_support::SeedTable;

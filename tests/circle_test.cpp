@@ -12,19 +12,14 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
-#include "support/expr.h"
 #include "support/harness.h"
 #include "support/seed_table.h"
 
 using testing_support::CliRun;
 using testing_support::Draw;
-using testing_support::DrawnText;
-using testing_support::evaluate;
 using testing_support::Expected;
-using testing_support::find_text;
 using testing_support::Harness;
 using testing_support::json_field;
-using testing_support::rows_between;
 using testing_support::run_cli;
 using testing_support::seed_case_name;
 using testing_support::SeedCase;

@@ -11,11 +11,9 @@
 #include "dos/shortstring.h"
 #include "dos/text.h"
 #include "quiz/question.h"
-#include "support/expr.h"
 #include "support/harness.h"
 #include "support/seed_table.h"
 
-using testing_support::evaluate;
 using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;

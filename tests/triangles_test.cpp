@@ -14,14 +14,11 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
-#include "support/expr.h"
 #include "support/harness.h"
 #include "support/seed_table.h"
 
 using testing_support::CliRun;
 using testing_support::Draw;
-using testing_support::DrawnText;
-using testing_support::evaluate;
 using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;

@@ -1,9 +1,11 @@
 // The one case table of the chapter tests: each generator run over a few
 // hundred seeds, its draws, rows, computation, verdict and figure checked.
-// A chapter test lists its cases and instantiates the table with them:
+// A chapter test lists its cases and instantiates the table with them
+// (tests/rhombus_test.cpp):
 //
 //   TEST_P(SeedTable, OverManySeeds) { check_over_seeds(GetParam()); }
-//   INSTANTIATE_TEST_SUITE_P(Rhombus, SeedTable, ::testing::ValuesIn(cases()),
+//   INSTANTIATE_TEST_SUITE_P(Rhombus, SeedTable,
+//                            ::testing::ValuesIn(in_chapter(7, cases(), figure)),
 //                            seed_case_name);
 //
 // Each generator is then a test of its own, named after it: `ctest -R QZ5` or
