@@ -6,7 +6,8 @@
 # Arguments: the object files to look at (a CMake list of them is split).
 # A variable is a defined symbol in .bss or .data; constants (named kSomething),
 # the compiler's and the sanitizers' own symbols, typeinfo and vtables are left
-# out.
+# out. A variable defined inline in a header (nm's "u") is not seen: keep a
+# module's state in its source.
 set -euo pipefail
 
 # Sources whose variables are not program state, and why.
