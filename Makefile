@@ -37,7 +37,7 @@ lint: setup-test
 	@cmake --preset lint >/dev/null
 	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
 	  && echo "lint: clean" \
-	  || { grep -E -A3 'error:|warning:' build/lint/clang-tidy.log | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
+	  || { sed 's/\x1b\[[0-9;]*m//g' build/lint/clang-tidy.log | grep -E -A3 'error:|warning:' | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
 
 # The Debian package of the release build, here as geodrill_VERSION_ARCH.deb, linted.
 deb: setup-deb
