@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "soundcard/private/voc.h"
 #include "sound/voice.h"
+#include "soundcard/private/voc.h"
 #include "support/harness.h"
 
 using testing_support::Harness;

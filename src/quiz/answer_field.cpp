@@ -1,9 +1,11 @@
 #include "quiz/answer_field.h"
 
+#include <cstdint>
+
 #include "dos/crt.h"
 #include "dos/graph.h"
-#include "quiz/question.h"
 #include "platform/reset.h"
+#include "quiz/question.h"
 #include "screen/screen.h"
 
 namespace {
