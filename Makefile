@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test build build-test setup setup-test setup-deb deb clean
+.PHONY: run test build build-test setup setup-test setup-deb deb lint clean
 
 setup:
 	@scripts/setup.sh
@@ -26,6 +26,18 @@ build-test: setup-test
 
 test: build-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
+	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
+
+# clang-tidy (.clang-tidy) over every source the build compiles: tools, fuzz and bench
+# too; the lint preset is configured only, for its compile_commands.json.
+LINT_JOBS ?= 2
+lint: setup-test
+	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
+	@cmake --preset lint >/dev/null
+	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
+	  && echo "lint: clean" \
+	  || { sed 's/\x1b\[[0-9;]*m//g' build/lint/clang-tidy.log | grep -E -A3 'error:|warning:' | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
 
 # The Debian package of the release build, here as geodrill_VERSION_ARCH.deb, linted.
 deb: setup-deb

@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 case "${1:-}" in
   # the tests also read the record back with python3, validate the installed desktop
-  # entry and metainfo and build a .deb
-  --test) packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file) ;;
+  # entry and metainfo and build a .deb; make test lints with clang-tidy
+  --test) packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy) ;;
   # make deb: CPack's Depends come from dpkg-shlibdeps (it needs file), then lintian
   --deb) packages+=(dpkg-dev file lintian) ;;
 esac

@@ -34,6 +34,8 @@ class HeadlessBackend : public Backend {
   // before the run.
   void write_audio_to(OutputFile* wav);
   ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   int read_key() override;
   bool key_waiting() override;
