@@ -14,6 +14,7 @@ set -euo pipefail
 declare -A exempt=(
   [platform/reset.cpp]="the list of resets itself"
   [platform/backend.cpp]="which backend is installed is up to whoever installs it"
+  [backends/sdl/outside.cpp]="handlers installed with the window and taken back with it"
 )
 
 objects=()

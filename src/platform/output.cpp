@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/reset.h"
 #include "platform/shown.h"
 
 namespace plat {
@@ -21,6 +22,12 @@ namespace {
 
 bool g_failed = false;
 RunCloser g_closer;
+
+void reset() {
+  g_failed = false;
+  g_closer = {};
+}
+const ResetHook reset_hook(Layer::Platform, &reset);
 
 constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
