@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace app {
 
@@ -11,6 +14,18 @@ template <typename T>
 bool parse_number(const std::string& s, T& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Not every standard library has std::from_chars for double (the browser
+// build's has not). A stream in the classic locale reads the same numbers;
+// like from_chars it is refused a leading '+' or blank.
+bool parse_number(const std::string& s, double& out) {
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())))
+    return false;
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> out;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 }  // namespace
