@@ -35,7 +35,11 @@ EM_ASYNC_JS(int, page_open_audio, (int timeout_ms, int buffer),
 // Lays the canvas out at this whole scale (0: the largest that fits); false
 // when the page has no canvas.
 EM_JS(int, page_open, (int scale), { return Module.page.open(scale) ? 1 : 0; });
-EM_JS(int, page_trace_wanted, (), { return Module.page.traceWanted ? 1 : 0; });
+// Whether the page asked for the trace on its console: 0 no, 1 yes, 2 with
+// the tone events.
+EM_JS(int, page_trace_wanted, (), {
+  return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0;
+});
 EM_JS(void, page_trace, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
 
@@ -212,8 +216,9 @@ std::unique_ptr<plat::Backend> open_page(int scale, std::string& error) {
     return nullptr;
   }
   auto b = std::make_unique<PageBackend>();
-  if (page_trace_wanted()) {
+  if (const int wanted = page_trace_wanted()) {
     trace::set_sink([](const std::string& line) { page_trace(line.c_str()); });
+    trace::set_tones(wanted == 2);
   }
   return b;
 }

@@ -10,8 +10,8 @@
   // The query string is the command line: ?display=ega&sound-card=none gives
   // --display ega --sound-card none; a name without a value (?fullscreen) is
   // a switch. trace is the page's own: each trace event as one JSON line on
-  // the console.
-  const PAGE_OPTIONS = new Set(['trace']);
+  // the console (trace-tones adds the tone events).
+  const PAGE_OPTIONS = new Set(['trace', 'trace-tones']);
   function argsFromQuery(search) {
     // (No destructuring here: the build's JavaScript optimiser does not know it.)
     const args = [];
@@ -65,7 +65,7 @@
     if (m) {
       const caps = typeof e.getModifierState === 'function' && e.getModifierState('CapsLock');
       const c = m[1].charCodeAt(0);
-      return e.shiftKey !== caps ? c : c + 32;
+      return Boolean(e.shiftKey) !== Boolean(caps) ? c : c + 32;
     }
     if (Object.prototype.hasOwnProperty.call(US_PUNCTUATION, code)) {
       return US_PUNCTUATION[code].charCodeAt(0);
@@ -79,8 +79,11 @@
   const page = {
     args: argsFromQuery(location.search),
     traceWanted: new URLSearchParams(location.search).has('trace'),
+    traceTones: new URLSearchParams(location.search).has('trace-tones'),
     keys: [],
     waker: null,
+    readingKey: false, // the program sleeps until a key comes
+    keyWaits: 0, // how often it has done so
     scale: 0,
     canvas: null,
     context: null,
@@ -115,10 +118,16 @@
       const done = () => {
         clearTimeout(timer);
         page.waker = null;
+        page.readingKey = false;
         resolve();
       };
       page.waker = done;
-      if (ms >= 0) timer = setTimeout(done, ms);
+      if (ms >= 0) {
+        timer = setTimeout(done, ms);
+      } else {
+        page.readingKey = true;
+        page.keyWaits++;
+      }
     });
   };
 
@@ -247,14 +256,17 @@
     const end = byId('end');
     if (!end) return;
     const message = byId('end-message');
+    const detail = byId('end-detail');
     const again = byId('again');
     end.hidden = false;
+    // The program's own line is English: it keeps its direction.
+    message.classList.toggle('error', code !== 0);
     if (code === 0) {
       message.textContent = 'התרגול הסתיים.';
-      message.classList.remove('error');
+      detail.textContent = '';
     } else {
-      message.textContent = 'שגיאה: ' + (page.lastError || 'קוד יציאה ' + code);
-      message.classList.add('error');
+      message.textContent = 'שגיאה: ';
+      detail.textContent = page.lastError || 'exit code ' + code;
     }
     // A bad option stays bad: starting again would only say it again.
     again.hidden = code === 2;
@@ -311,8 +323,9 @@
     const end = byId('end');
     if (!end) return;
     end.hidden = false;
-    byId('end-message').textContent = 'התכנית נעצרה: ' + what;
+    byId('end-message').textContent = 'התכנית נעצרה: ';
     byId('end-message').classList.add('error');
+    byId('end-detail').textContent = String(what);
   };
 
   // ---- the page's controls
