@@ -1,8 +1,9 @@
 # The two commands: `make run` and `make test`. Everything else is set up by them.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PORT ?= 8000
 
-.PHONY: run test build build-test setup setup-test clean
+.PHONY: run test build build-test setup setup-test clean web web-serve build-web-test
 
 setup:
 	@scripts/setup.sh
@@ -21,8 +22,24 @@ build-test: setup-test
 	@cmake --preset test >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
-test: build-test
+# The browser build and, for the tests, the same program for node.
+build-web-test: setup-test
+	@cmake --preset web >/dev/null
+	@cmake --build build/wasm -j $(JOBS)
+
+test: build-test build-web-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The page in build/web/, ready for any static web server.
+web:
+	@scripts/setup.sh --web
+	@cmake --preset web >/dev/null
+	@cmake --build build/wasm -j $(JOBS) --target geodrill
+	@echo "The page is in build/web/ (make web-serve shows it)"
+
+web-serve: web
+	@echo "Serving build/web at http://127.0.0.1:$(PORT)/ (Ctrl+C ends)"
+	@cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
 
 clean:
 	rm -rf build

@@ -18,9 +18,11 @@ bool parse_number(const std::string& s, T& out) {
 
 // Not every standard library has std::from_chars for double (the browser
 // build's has not). A stream in the classic locale reads the same numbers;
-// like from_chars it is refused a leading '+' or blank.
+// like from_chars it is refused a leading '+' or blank, and hexadecimal,
+// which some libraries' streams read.
 bool parse_number(const std::string& s, double& out) {
-  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())))
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+      s.find_first_of("xX") != std::string::npos)
     return false;
   std::istringstream in(s);
   in.imbue(std::locale::classic());

@@ -215,6 +215,14 @@ test('keys map as the window maps them', async () => {
   );
   assert.deepEqual(got, cases.map(([, code]) => code));
 
+  // Refitted to the window: the largest whole scale that fits above the bar.
+  const width = async () => (await page.locator('#screen').boundingBox()).width;
+  assert.equal(await width(), 640);
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280);
+  await page.setViewportSize({ width: 2000, height: 700 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 640);
+
   // A real press of a key the program uses does not scroll or leave the page.
   const prevented = await page.evaluate(() => {
     const e = new KeyboardEvent('keydown', { code: 'Space', key: ' ', cancelable: true });
@@ -222,5 +230,25 @@ test('keys map as the window maps them', async () => {
     return e.defaultPrevented;
   });
   assert.equal(prevented, true);
+  await context.close();
+});
+
+test('a browser that refuses audio runs silent, with one console line', async () => {
+  const noAudio = () => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  };
+  const { context, page, events, lines } = await openDrill(browser, server.url, '?trace=1', {}, noAudio);
+  // The sound card chosen, tones on, the angles chapter, a right answer.
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '1', '1', '1']);
+  const exercise = await waitFor(() => events.find((e) => e.ev === 'exercise'), 'an exercise');
+  await pressAtKeyWaits(page, [...digitKeys(exercise.ans), 'Enter']);
+  assert.equal(events.find((e) => e.ev === 'verdict').right, true);
+  // No card answers without audio, so no voice is asked for.
+  assert.equal(events.filter((e) => e.ev === 'voice').length, 0);
+  const said = lines.filter((l) => /audio/.test(l.text));
+  assert.equal(said.length, 1, JSON.stringify(lines));
+  assert.match(said[0].text, /^geodrill: no audio output .*running silent$/);
   await context.close();
 });

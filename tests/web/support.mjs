@@ -56,8 +56,10 @@ export async function launchChromium() {
 
 // A page of the drill with its console read: trace events (opened with
 // ?trace=1) parsed into `events`, every other line kept in `lines`.
-export async function openDrill(browser, base, query, contextOptions = {}) {
+// initScript runs in the page before its own scripts.
+export async function openDrill(browser, base, query, contextOptions = {}, initScript = null) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, ...contextOptions });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const events = [];
   const lines = [];

@@ -37,9 +37,8 @@ EM_ASYNC_JS(int, page_open_audio, (int timeout_ms, int buffer),
 EM_JS(int, page_open, (int scale), { return Module.page.open(scale) ? 1 : 0; });
 // Whether the page asked for the trace on its console: 0 no, 1 yes, 2 with
 // the tone events.
-EM_JS(int, page_trace_wanted, (), {
-  return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0;
-});
+EM_JS(int, page_trace_wanted, (),
+      { return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0; });
 EM_JS(void, page_trace, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
 

@@ -331,6 +331,10 @@
   // ---- the page's controls
 
   function setUp() {
+    // Browsers do not let a page opened from a file fetch its .wasm and .data.
+    if (location.protocol === 'file:') {
+      byId('loading').textContent = 'את הדף יש לפתוח דרך שרת אינטרנט, לא מקובץ.';
+    }
     window.addEventListener('keydown', (e) => {
       gesture();
       if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
