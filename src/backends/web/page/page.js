@@ -302,6 +302,14 @@
 
   Module.page = page;
   Module.noInitialRun = true;
+  if (Module.wasmCompiling) {
+    Module.instantiateWasm = (imports, done) => {
+      Module.wasmCompiling
+        .then((module) => WebAssembly.instantiate(module, imports).then((i) => done(i, module)))
+        .catch((e) => Module.onAbort('WebAssembly: ' + e));
+      return {}; // the exports come later, through done
+    };
+  }
   Module.print = (line) => console.log(line);
   // stderr: one clear line a message; the command line's usage that follows
   // a bad option means nothing on a page and is left out.
