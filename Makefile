@@ -3,13 +3,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PORT ?= 8000
 
-.PHONY: run test build build-test setup setup-test clean web web-serve build-web-test
+.PHONY: run test build build-test setup setup-test setup-deb deb clean web web-serve build-web-test
 
 setup:
 	@scripts/setup.sh
 
 setup-test:
 	@scripts/setup.sh --test
+
+setup-deb:
+	@scripts/setup.sh --deb
 
 build: setup
 	@cmake --preset release >/dev/null
@@ -40,6 +43,16 @@ web:
 web-serve: web
 	@echo "Serving build/web at http://127.0.0.1:$(PORT)/ (Ctrl+C ends)"
 	@cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
+
+# The Debian package of the release build, here as geodrill_VERSION_ARCH.deb, linted.
+deb: setup-deb
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@rm -f build/release/geodrill_*.deb
+	@cd build/release && cpack -G DEB >/dev/null
+	@cp build/release/geodrill_*.deb .
+	@ls geodrill_*.deb
+	lintian --fail-on error --display-info geodrill_*.deb
 
 clean:
 	rm -rf build

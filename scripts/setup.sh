@@ -6,15 +6,19 @@
 #                             Chromium and the locked npm packages that drive it
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 web=false
 browser=false
 case "${1:-}" in
+  # the tests also read the record back with python3, validate the installed desktop
+  # entry and metainfo and build a .deb; and test the browser build in Chromium
   --test)
-    packages+=(libgtest-dev)
+    packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file)
     web=true
     browser=true
     ;;
+  # make deb: CPack's Depends come from dpkg-shlibdeps (it needs file), then lintian
+  --deb) packages+=(dpkg-dev file lintian) ;;
   --web) web=true ;;
 esac
 if $web; then
@@ -23,7 +27,7 @@ if $web; then
   command -v npm >/dev/null || packages+=(npm)
 fi
 if $browser; then
-  packages+=(chromium python3)
+  packages+=(chromium)
 fi
 
 missing=()

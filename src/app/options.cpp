@@ -37,7 +37,7 @@ const char* usage() {
          "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
-         "                [--max-virtual-s N] [--help] [--version]\n";
+         "                [--max-virtual-s N] [--record FILE] [--help] [--version]\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -100,6 +100,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.shots_dir)) return std::nullopt;
     } else if (a == "--audio-out") {
       if (!value(o.audio_out)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record_file)) return std::nullopt;
+      if (o.record_file.empty()) {
+        error = "bad value for --record: an empty file name";
+        return std::nullopt;
+      }
     } else if (a == "--max-virtual-s") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.max_virtual_s) || !std::isfinite(o.max_virtual_s) ||

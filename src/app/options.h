@@ -24,6 +24,7 @@ struct Options {
   bool trace_tones = false;
   std::string shots_dir;
   std::string audio_out;
+  std::string record_file;  // --record: the teacher's CSV record, appended to
   double max_virtual_s = 3600;
   bool help = false;
   bool version = false;

@@ -115,13 +115,20 @@ void RUN_CHAPTER() {
   CH = ' ';
 }
 
-void CHAPTER_MENU() {
-  static const std::string kMenu[7] = {
+namespace app {
+const std::array<std::string, 7>& menu_rows() {
+  static const std::array<std::string, 7> kMenu = {
       " <8>.......זפרט   <1>........תויוז "_t, " <9>.......לגעמ   <2>..(I).םישלושמ "_t,
       "                  <3>.(II).םישלושמ "_t, "                  <4>......םיעוביר "_t,
       "                  <5>.......םינבלמ "_t, "                  <6>......תיליבקמ "_t,
       " <Esc>......האיצי <7>........ןיועמ "_t,
   };
+  return kMenu;
+}
+}  // namespace app
+
+void CHAPTER_MENU() {
+  const auto& menu = app::menu_rows();
   while (CH != 27) {
     title_word_screen();
     SetColor(11);
@@ -144,7 +151,7 @@ void CHAPTER_MENU() {
     SetColor(CgaLayout() ? 2 : 14);
     for (int r = 0; r < 7; ++r) {
       YMK = static_cast<std::int16_t>(7 + r);
-      ST = kMenu[r];
+      ST = menu[r];
       WR2();
     }
     SetTextJustify(LeftText, BottomText);

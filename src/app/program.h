@@ -2,7 +2,9 @@
 // its chapter loop, and the end of the run.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 extern std::int16_t I1, I2;  // inset steps of the title bands
 extern char CH1;             // key read on the option screens
@@ -20,4 +22,6 @@ void PROGRAM();       // the main procedure
 namespace app {
 // Every program variable back to its start value: a fresh run.
 void reset_all();
+// The seven rows of the chapter menu, stored text.
+const std::array<std::string, 7>& menu_rows();
 }  // namespace app

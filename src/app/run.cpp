@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "app/record.h"
 #include "backends/headless/headless_backend.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
@@ -104,6 +105,22 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     trace::set_tones(false);
   }
 
+  // The record opens before any screen, so that a file it cannot write stops
+  // the run at once; every way out from here closes it.
+  if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
+    std::cerr << "geodrill: " << error << "\n";
+    trace::set_sink({});
+    return 2;
+  }
+  struct RecordCloser {
+    RecordCloser() = default;
+    RecordCloser(const RecordCloser&) = delete;
+    RecordCloser& operator=(const RecordCloser&) = delete;
+    RecordCloser(RecordCloser&&) = delete;
+    RecordCloser& operator=(RecordCloser&&) = delete;
+    ~RecordCloser() { record::close(); }
+  } record_closer;
+
   std::unique_ptr<plat::Backend> window;
   std::unique_ptr<plat::headless::HeadlessBackend> headless;
   if (opt->headless) {
@@ -152,6 +169,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     code = end.code;
     if (!end.message.empty()) std::cerr << "geodrill: " << end.message << "\n";
   }
+  // A record row that could not be written makes the run's end a failed
+  // output, however the run ended.
+  if (!record::close()) code = 5;
   if (headless) headless->finish();
   trace::exit(code);
   trace::set_sink({});

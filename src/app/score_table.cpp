@@ -1,4 +1,7 @@
+#include "app/score_table.h"
+
 #include "app/program.h"
+#include "app/record.h"
 #include "dos/crt.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
@@ -15,6 +18,20 @@ std::string pad3(std::int32_t v) {
 }
 
 }  // namespace
+
+namespace app {
+std::vector<ScoreRow> score_rows() {
+  std::vector<ScoreRow> rows;
+  for (int k = 1; k <= 14; ++k) {
+    if (VZN[k][1] <= 0) continue;
+    // The grade is formed in 32 bits here: the 16-bit product would wrap from
+    // 328 right answers on.
+    const std::int32_t grade = (100 * static_cast<std::int32_t>(VZN[k][2])) / VZN[k][1];
+    rows.push_back({k, VZN[k][1], VZN[k][2], grade});
+  }
+  return rows;
+}
+}  // namespace app
 
 void TZN() {
   static const std::string kNames[10] = {
@@ -43,16 +60,14 @@ void TZN() {
   YMK = 3;
   ST = "====  ======== ======== ============="_t;
   WR1();
+  const auto rows = app::score_rows();
   int row = 4;
-  for (int k = 1; k <= 14; ++k) {
-    if (VZN[k][1] <= 0) continue;
-    // The grade is formed in 32 bits here: the 16-bit product would wrap from
-    // 328 right answers on.
-    const std::int32_t grade = (100 * static_cast<std::int32_t>(VZN[k][2])) / VZN[k][1];
-    ST = " " + pad3(grade) + "      " + pad3(VZN[k][1]) + "      " + pad3(VZN[k][2]) + " " +
-         (k <= 9 ? kNames[k] : std::string());
+  for (const auto& r : rows) {
+    ST = " " + pad3(r.grade) + "      " + pad3(r.asked) + "      " + pad3(r.right) + " " +
+         (r.chapter <= 9 ? kNames[r.chapter] : std::string());
     YMK = static_cast<std::int16_t>(row);
     WR1();
     ++row;
   }
+  app::record::score_table(rows);
 }

@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace plat {
@@ -12,6 +13,12 @@ void Backend::console_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+std::int64_t Backend::program_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 Backend& backend() {

@@ -44,6 +44,9 @@ class Backend {
   virtual void elapse_us(int us) = 0;
   // Milliseconds on the clock the random generator is reseeded from.
   virtual std::uint32_t clock_ms() = 0;
+  // The program's time in microseconds, for measuring how long something
+  // took: real time by default, the virtual clock in a headless run.
+  virtual std::int64_t program_us();
 
   // Speaker tone in Hz (0 = off), stamped at the program's current time.
   virtual void tone(int hz) = 0;

@@ -1,6 +1,59 @@
 #include "platform/cp862.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace cp862 {
+
+namespace {
+
+bool is_hebrew(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 && b <= 0x9A;
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_latin(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == kPi;
+}
+bool is_ltr(char c) {
+  return is_digit(c) || is_latin(c);
+}
+
+// Signs between two left-to-right characters that stay inside their run: any
+// between Latin letters ("ENTER KEY"), one separator inside a number (3.5).
+bool joins(char before, std::string_view between, char after) {
+  if (is_digit(before) && is_digit(after))
+    return between.size() == 1 &&
+           std::string_view(".,:/+-").find(between[0]) != std::string_view::npos;
+  return is_latin(before) || is_latin(after);
+}
+
+char mirrored(char c) {
+  switch (c) {
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '<':
+      return '>';
+    case '>':
+      return '<';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '{':
+      return '}';
+    case '}':
+      return '{';
+    default:
+      return c;
+  }
+}
+
+}  // namespace
 
 std::string to_utf8(std::string_view stored) {
   std::string out;
@@ -29,6 +82,42 @@ std::string to_utf8(std::string_view stored) {
     else
       put(0xFFFD);
   }
+  return out;
+}
+
+std::string to_logical_utf8(std::string_view stored) {
+  // Cut the line into runs as it stands on the screen, left to right: a
+  // left-to-right run of letters and digits is one piece; every other byte,
+  // a Hebrew letter or a sign, is a piece of its own.
+  std::vector<std::string> pieces;
+  std::size_t i = 0;
+  while (i < stored.size()) {
+    if (!is_ltr(stored[i])) {
+      pieces.emplace_back(1, mirrored(stored[i]));
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    for (;;) {
+      if (j < stored.size() && is_ltr(stored[j])) {
+        ++j;
+        continue;
+      }
+      std::size_t k = j;
+      while (k < stored.size() && !is_ltr(stored[k]) && !is_hebrew(stored[k])) ++k;
+      if (k > j && k < stored.size() && is_ltr(stored[k]) &&
+          joins(stored[j - 1], stored.substr(j, k - j), stored[k])) {
+        j = k + 1;
+        continue;
+      }
+      break;
+    }
+    pieces.emplace_back(stored.substr(i, j - i));
+    i = j;
+  }
+  std::reverse(pieces.begin(), pieces.end());
+  std::string out;
+  for (const auto& p : pieces) out += to_utf8(p);
   return out;
 }
 

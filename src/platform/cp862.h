@@ -15,4 +15,11 @@ constexpr char kSquareRoot = '\xFB';  // the square-root sign
 // font becomes U+FFFD.
 std::string to_utf8(std::string_view stored);
 
+// Stored bytes, read as a right-to-left line, to UTF-8 in logical order: the
+// order in which a Hebrew reader meets the characters, as a spreadsheet or a
+// text editor expects them. Hebrew and the signs between runs read from the
+// right; numbers and Latin words keep their own left-to-right order; brackets
+// turn round. Leading and trailing spaces are kept, reversed.
+std::string to_logical_utf8(std::string_view stored);
+
 }  // namespace cp862

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dos/shortstring.h"
 
@@ -22,5 +23,18 @@ void CHKANSN();
 namespace quiz {
 // Name of the running generator, for the trace ("QZ1").
 extern const char* current_generator;
+
+// Told of every answer check, for a record kept beside the drill; it only
+// listens and changes nothing of the flow.
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  // The exercise stands on the screen and its answer field opens.
+  virtual void asked(int chapter, std::string_view exercise, std::int32_t answer) = 0;
+  // The typed answer (digits only, possibly none) has been judged.
+  virtual void judged(std::string_view typed, bool right) = 0;
+};
+void set_observer(Observer* observer);  // nullptr: nobody listens
+
 void reset();
 }  // namespace quiz

@@ -252,3 +252,20 @@ test('a browser that refuses audio runs silent, with one console line', async ()
   assert.match(said[0].text, /^geodrill: no audio output .*running silent$/);
   await context.close();
 });
+
+test('the teacher record is offered as a download when the run ends', async () => {
+  const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+  await page.keyboard.press('x');
+  const link = page.locator('#downloads a');
+  await link.waitFor({ state: 'visible' });
+  assert.equal(await link.getAttribute('download'), 'lesson.csv');
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const csv = Buffer.concat(chunks).toString('utf8');
+  // The file the run wrote: the record's header row.
+  assert.match(csv, /^\uFEFFSession start,Session,Chapter,/);
+  await context.close();
+});

@@ -96,13 +96,14 @@ export async function waitFor(predicate, what, timeoutMs = 30000) {
   }
 }
 
-// The RGB pixels of a PNG (8-bit RGB or RGBA, not interlaced): {width, height, rgb}.
+// The RGB pixels of a PNG (8-bit palette, RGB or RGBA, not interlaced): {width, height, rgb}.
 export function decodePng(buf) {
   if (buf.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
   let pos = 8;
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const idat = [];
   while (pos < buf.length) {
     const len = buf.readUInt32BE(pos);
@@ -113,10 +114,12 @@ export function decodePng(buf) {
       height = data.readUInt32BE(4);
       const depth = data[8];
       const color = data[9];
-      if (depth !== 8 || (color !== 2 && color !== 6) || data[12] !== 0) {
+      if (depth !== 8 || ![2, 3, 6].includes(color) || data[12] !== 0) {
         throw new Error(`PNG form not read here (depth ${depth}, colour type ${color})`);
       }
-      channels = color === 2 ? 3 : 4;
+      channels = { 2: 3, 3: 1, 6: 4 }[color];
+    } else if (type === 'PLTE') {
+      palette = Buffer.from(data);
     } else if (type === 'IDAT') {
       idat.push(data);
     }
@@ -148,7 +151,9 @@ export function decodePng(buf) {
       cur[i] = (row[i] + p) & 0xff;
     }
     for (let x = 0; x < width; ++x) {
-      for (let k = 0; k < 3; ++k) rgb[(y * width + x) * 3 + k] = cur[x * channels + k];
+      for (let k = 0; k < 3; ++k) {
+        rgb[(y * width + x) * 3 + k] = channels === 1 ? palette[cur[x] * 3 + k] : cur[x * channels + k];
+      }
     }
     cur.copy(prev);
   }

@@ -1,6 +1,8 @@
 // The program built for wasm, with the headless backend, under node: a seeded
-// session with voices and tones gives the native build's trace, WAV and shots
-// byte for byte, so the browser build and the native one cannot drift apart.
+// session with voices and tones gives the native build's trace and WAV byte
+// for byte and its shots pixel for pixel (the wasm build stores its PNGs
+// uncompressed, without libpng), so the browser build and the native one
+// cannot drift apart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -8,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { need, runNative, voices, wasmBuild } from './support.mjs';
+import { need, readPng, runNative, voices, wasmBuild } from './support.mjs';
 
 const wasmProgram = join(wasmBuild, 'geodrill_node.js');
 
@@ -61,10 +63,10 @@ for (const [display, seed, keys] of sessions) {
       assert.ok(shots.length > 5);
       assert.deepEqual(readdirSync(join(wasm.out, 'shots')).sort(), shots);
       for (const s of shots) {
-        assert.ok(
-          readFileSync(join(wasm.out, 'shots', s)).equals(readFileSync(join(native.out, 'shots', s))),
-          s,
-        );
+        const a = readPng(join(wasm.out, 'shots', s));
+        const b = readPng(join(native.out, 'shots', s));
+        assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`, s);
+        assert.ok(a.rgb.equals(b.rgb), s);
       }
     } finally {
       rmSync(dir, { recursive: true, force: true });

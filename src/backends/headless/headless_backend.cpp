@@ -95,10 +95,16 @@ void HeadlessBackend::take_shot() {
   ++shots_;
   char name[32];
   std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
-  std::vector<std::uint32_t> rgb;
-  graph::to_rgb(rgb);
+  // The framebuffer's own values as palette indices, with the colours they
+  // show (index 0 the background): a 16-colour palette unless a value lies
+  // above it.
   const auto& fb = graph::framebuffer();
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, rgb))
+  std::uint32_t lut[256];
+  graph::display_lut(lut);
+  std::size_t colors = 16;
+  for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
+  const std::vector<std::uint32_t> palette(lut, lut + colors);
+  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette))
     throw RunEnd{1, "cannot write the shot " + opt_.shots_dir + name};
 }
 

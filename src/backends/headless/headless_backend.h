@@ -39,6 +39,7 @@ class HeadlessBackend : public Backend {
   void delay(int ms) override;
   void elapse_us(int us) override;
   std::uint32_t clock_ms() override;
+  std::int64_t program_us() override { return now_us_; }
   void tone(int hz) override;
   AudioMixer* mixer() override { return &mixer_; }
 

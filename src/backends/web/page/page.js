@@ -270,6 +270,13 @@
     }
     // A bad option stays bad: starting again would only say it again.
     again.hidden = code === 2;
+    // The teacher's record (?record=NAME.csv), every run of this page in it.
+    const record = page.args.indexOf('--record');
+    if (record >= 0 && record + 1 < page.args.length && code !== 2) {
+      const path = page.args[record + 1];
+      byId('downloads').replaceChildren();
+      page.offerDownload(path, path.split('/').pop() || 'record.csv', 'text/csv');
+    }
   };
 
   // Offers a file the run wrote to its file system as a download beside
@@ -291,7 +298,6 @@
 
   function start() {
     byId('end').hidden = true;
-    byId('downloads').replaceChildren();
     page.keys.length = 0;
     page.lastError = '';
     page.running = true;

@@ -1,0 +1,56 @@
+# Install layout (freedesktop and Debian conventions, under any prefix, DESTDIR
+# honoured) and the Debian package that `make deb` builds from it.
+include(GNUInstallDirs)
+
+set(GEODRILL_APP_ID "org.geodrill.geodrill")
+
+install(TARGETS geodrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
+install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48 64 128 256)
+  install(FILES data/icons/hicolor/${size}x${size}/apps/geodrill.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Man page and changelog go in compressed, as Debian wants them (man reads
+# them so everywhere).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+configure_file(docs/geodrill.6 ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6 @ONLY)
+configure_file(data/debian/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog COPYONLY)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz
+                   COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6 VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
+                   COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz
+                                              ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# make deb: cpack -G DEB in the release build.
+set(GEODRILL_MAINTAINER "geodrill developers <geodrill@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_NAME geodrill)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${GEODRILL_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "geometry drill for children, in Hebrew")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${GEODRILL_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The long description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A drill in elementary geometry for children in grades 3 to 5, every
+screen in Hebrew: angles, triangles, squares, rectangles,
+parallelogram, rhombus, trapezoid and circle. Each exercise draws its
+own numbers and its figure, reads the pupil's answer and shows the
+computation after a wrong one; spoken praise plays through an emulated
+sound card, tone effects through an emulated PC speaker. A re-creation
+of a 1990s DOS program, in a window or headless for automated runs.")
+include(CPack)

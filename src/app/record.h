@@ -1,0 +1,36 @@
+// A teacher's record of the session (--record FILE): every exercise asked,
+// the right and the typed answer, the verdict and the time it took, then the
+// grades of the score table, appended to a CSV file that a spreadsheet opens.
+//
+// The record only listens: it hears the answer check through quiz::Observer
+// and the score table through score_table(), and nothing of the drill
+// changes with it or without it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/score_table.h"
+
+namespace app::record {
+
+// Opens FILE for appending at start-up; a new or empty file gets the
+// byte-order mark and the header row at once. False and a one-line cause
+// when the file cannot be opened, read or written, or holds something other
+// than a record.
+bool open(const std::string& path, std::string& error);
+
+// The score table as it is shown: one summary row a chapter, written now.
+void score_table(const std::vector<ScoreRow>& rows);
+
+// The run's end, however it came: an exercise still waiting for its answer
+// gets its row, the summary follows if the score table never came, and the
+// file is closed. False when some row could not be written (said on stderr
+// as it happened); true without a record.
+bool close();
+
+// The nine chapter names of the menu in logical order, UTF-8; index 0 empty.
+const std::array<std::string, 10>& chapter_names();
+
+}  // namespace app::record

@@ -1,0 +1,106 @@
+// Draws geodrill's icon with the program's own graphics kernel, at every size
+// the desktop asks for, each drawn at its own size so that it stays crisp:
+// the coloured frames of the title screen around a blue field and a right
+// triangle in the colours of the figures.
+//
+//   make_icon OUT_DIR      writes OUT_DIR/hicolor/NxN/apps/geodrill.png
+//
+// (`cmake --build build/release --target icons` rewrites data/icons.)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/headless/png.h"
+#include "dos/graph.h"
+
+namespace {
+
+struct Size {
+  int px;      // width and height
+  int frames;  // title-screen frames around the field
+  int frame_w;
+  int stroke;  // width of the figure's lines
+};
+constexpr Size kSizes[] = {
+    {16, 2, 1, 1}, {32, 3, 2, 1}, {48, 4, 2, 2}, {64, 6, 2, 3}, {128, 12, 2, 4}, {256, 12, 4, 7},
+};
+
+// The title screen's frames run through colours 2 to 13 from the edge in;
+// a smaller icon keeps some of them, spread over the same run, 13 innermost.
+int frame_color(int i, int frames) {
+  return frames == 1 ? 13 : 2 + (i * 11 + (frames - 1) / 2) / (frames - 1);
+}
+
+void draw(const Size& s) {
+  SetBkColor(1);
+  ClearDevice();
+  const int n = s.px;
+  for (int i = 0; i < s.frames; ++i) {
+    SetFillStyle(SolidFill, frame_color(i, s.frames));
+    Bar(i * s.frame_w, i * s.frame_w, n - 1 - i * s.frame_w, n - 1 - i * s.frame_w);
+  }
+  const int m = s.frames * s.frame_w;
+  SetFillStyle(SolidFill, 1);
+  Bar(m, m, n - 1 - m, n - 1 - m);
+
+  // The triangle: legs along the bottom and the left of the field, as bars
+  // of the stroke's width; the long side as that many lines side by side,
+  // so that it is as wide as the legs across.
+  const int inner = n - 2 * m;
+  const int pad = inner / 5;
+  const int t = s.stroke;
+  const int left = m + pad, right = n - 1 - m - pad;
+  const int top = m + pad, bottom = n - 1 - m - pad;
+  SetLineStyle(SolidLn, 0, NormWidth);
+  if (n >= 32) {
+    // The right angle's mark, a second part of the figure.
+    const int k = inner / 6, w = (t + 1) / 2;
+    SetFillStyle(SolidFill, 13);
+    Bar(left, bottom - k - w + 1, left + k, bottom - k);
+    Bar(left + k - w + 1, bottom - k, left + k, bottom);
+  }
+  SetFillStyle(SolidFill, 12);
+  Bar(left, top, left + t - 1, bottom);
+  Bar(left, bottom - t + 1, right, bottom);
+  SetColor(12);
+  for (int d = 0; d < t; ++d) Line(right - d, bottom, left, top + d);
+}
+
+bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
+  const auto dir =
+      out_dir / "hicolor" / (std::to_string(s.px) + "x" + std::to_string(s.px)) / "apps";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  const auto& fb = graph::framebuffer();
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < s.px; ++y)
+    for (int x = 0; x < s.px; ++x)
+      pixels.push_back(fb.pixels[static_cast<std::size_t>(y) * fb.width + x]);
+  std::uint32_t lut[256];
+  graph::display_lut(lut);
+  const std::vector<std::uint32_t> palette(lut, lut + 16);
+  return plat::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels, palette);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_icon OUT_DIR\n");
+    return 2;
+  }
+  int gd = VGA, gm = VGAHi;
+  InitGraph(gd, gm, "");
+  for (const Size& s : kSizes) {
+    draw(s);
+    if (!write_icon(s, argv[1])) {
+      std::fprintf(stderr, "make_icon: cannot write the %dx%d icon under %s\n", s.px, s.px,
+                   argv[1]);
+      return 1;
+    }
+  }
+  return 0;
+}
