@@ -66,6 +66,8 @@ class PageBackend final : public Backend {
   ~PageBackend() override { g_page = nullptr; }
   PageBackend(const PageBackend&) = delete;
   PageBackend& operator=(const PageBackend&) = delete;
+  PageBackend(PageBackend&&) = delete;
+  PageBackend& operator=(PageBackend&&) = delete;
 
   int read_key() override {
     resync_to_real();
@@ -118,7 +120,8 @@ class PageBackend final : public Backend {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    return static_cast<std::uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000 + ms);
+    const std::int64_t seconds = (tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec;
+    return static_cast<std::uint32_t>(seconds * 1000 + ms);
   }
 
   void tone(int hz) override {
