@@ -244,7 +244,12 @@
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else if (root.requestFullscreen) {
-      root.requestFullscreen().catch(() => {});
+      // Escape is the program's key: where the browser allows it, it stays
+      // the program's in full screen too (holding it leaves full screen).
+      root
+        .requestFullscreen()
+        .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+        .catch(() => {});
     }
   }
 
