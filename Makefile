@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PORT ?= 8000
 
-.PHONY: run test build build-test setup setup-test setup-deb deb clean web web-serve build-web-test
+.PHONY: run test build build-test setup setup-test setup-deb deb lint clean web web-serve build-web-test
 
 setup:
 	@scripts/setup.sh
@@ -32,6 +32,18 @@ build-web-test: setup-test
 
 test: build-test build-web-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
+	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
+
+# clang-tidy (.clang-tidy) over every source the build compiles: tools, fuzz and bench
+# too; the lint preset is configured only, for its compile_commands.json.
+LINT_JOBS ?= 2
+lint: setup-test
+	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
+	@cmake --preset lint >/dev/null
+	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
+	  && echo "lint: clean" \
+	  || { sed 's/\x1b\[[0-9;]*m//g' build/lint/clang-tidy.log | grep -E -A3 'error:|warning:' | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
 
 # The page in build/web/, ready for any static web server.
 web:

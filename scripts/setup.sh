@@ -11,9 +11,10 @@ web=false
 browser=false
 case "${1:-}" in
   # the tests also read the record back with python3, validate the installed desktop
-  # entry and metainfo and build a .deb; and test the browser build in Chromium
+  # entry and metainfo and build a .deb; make test lints with clang-tidy and tests
+  # the browser build in Chromium
   --test)
-    packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file)
+    packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy)
     web=true
     browser=true
     ;;

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/backend.h"
-#include "dos/graph.h"
-#include "platform/audio_clock.h"
 #include "backends/sdl/keymap.h"
 #include "backends/sdl/sdl_backend.h"
+#include "dos/graph.h"
+#include "platform/audio.h"
+#include "platform/audio_clock.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -128,9 +128,11 @@ class SdlWindow : public ::testing::Test {
     SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0xFFFFFFFFu;
     Uint32 px = 0;
-    std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+    std::memcpy(&px,
+                static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
+                    static_cast<std::ptrdiff_t>(x) * s->format->BytesPerPixel,
                 s->format->BytesPerPixel);
-    Uint8 r, g, b;
+    Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(px, s->format, &r, &g, &b);
     return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
   }

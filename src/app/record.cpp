@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "platform/backend.h"
 #include "platform/cp862.h"
+#include "platform/reset.h"
 #include "quiz/question.h"
 
 namespace app::record {
@@ -265,6 +266,15 @@ class Recorder : public quiz::Observer {
 };
 
 std::unique_ptr<Recorder> g_record;
+
+// A record a run left open is dropped as it stands; a run closes its own
+// (run.cpp), so this is for runs that never reached their end.
+void reset() {
+  if (!g_record) return;
+  quiz::set_observer(nullptr);
+  g_record.reset();
+}
+const plat::ResetHook reset_hook(plat::Layer::App, &reset);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "dos/font.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 
 namespace {
@@ -344,3 +345,7 @@ void reset() {
 }
 
 }  // namespace graph
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &graph::reset);
+}  // namespace

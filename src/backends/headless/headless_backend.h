@@ -32,6 +32,8 @@ class HeadlessBackend : public Backend {
   // nullptr and a message for a bad key script or an unwritable output.
   static std::unique_ptr<HeadlessBackend> create(const Options& opt, std::string& error);
   ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   int read_key() override;
   bool key_waiting() override;

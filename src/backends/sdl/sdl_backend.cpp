@@ -76,10 +76,13 @@ bool want_gpu_renderer() {
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowOptions& opt)
-      : opt_(opt), fullscreen_(opt.fullscreen), t0_(Clock::now()) {
-    exit_after_first_frame_ = env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1");
-  }
+      : opt_(opt),
+        fullscreen_(opt.fullscreen),
+        exit_after_first_frame_(env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1")),
+        t0_(Clock::now()) {}
 
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
   ~SdlBackend() override {
     if (audio_thread_) SDL_WaitThread(audio_thread_, nullptr);
     if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
@@ -219,7 +222,8 @@ class SdlBackend final : public Backend {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    return static_cast<std::uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000 + ms);
+    return static_cast<std::uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL +
+                                      ms);
   }
 
   void tone(int hz) override {
