@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "platform/shown.h"
 
@@ -15,6 +18,20 @@ template <typename T>
 bool parse_number(const std::string& s, T& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Not every standard library has std::from_chars for double (the browser
+// build's has not). A stream in the classic locale reads the same numbers;
+// like from_chars it is refused a leading '+' or blank, and hexadecimal,
+// which some libraries' streams read.
+bool parse_number(const std::string& s, double& out) {
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+      s.find_first_of("xX") != std::string::npos)
+    return false;
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> out;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 }  // namespace
