@@ -1,8 +1,9 @@
 # The two commands: `make run` and `make test`. Everything else is set up by them.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PORT ?= 8000
 
-.PHONY: run test bench build build-test setup setup-test setup-deb deb clean
+.PHONY: run test bench build build-test setup setup-test setup-deb deb lint clean web web-serve build-web-test
 
 setup:
 	@scripts/setup.sh
@@ -24,8 +25,36 @@ build-test: setup-test
 	@cmake --preset test >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
-test: build-test
+# The browser build and, for the tests, the same program for node.
+build-web-test: setup-test
+	@cmake --preset web >/dev/null
+	@cmake --build build/wasm -j $(JOBS)
+
+test: build-test build-web-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
+	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
+
+# clang-tidy (.clang-tidy) over every source the build compiles: tools, fuzz and bench
+# too; the lint preset is configured only, for its compile_commands.json.
+LINT_JOBS ?= 2
+lint: setup-test
+	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
+	@cmake --preset lint >/dev/null
+	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \
+	  && echo "lint: clean" \
+	  || { sed 's/\x1b\[[0-9;]*m//g' build/lint/clang-tidy.log | grep -E -A3 'error:|warning:' | grep -v '^clang-tidy' >&2; echo "lint: see build/lint/clang-tidy.log" >&2; exit 1; }
+
+# The page in build/web/, ready for any static web server.
+web:
+	@scripts/setup.sh --web
+	@cmake --preset web >/dev/null
+	@cmake --build build/wasm -j $(JOBS) --target geodrill
+	@echo "The page is in build/web/ (make web-serve shows it)"
+
+web-serve: web
+	@echo "Serving build/web at http://127.0.0.1:$(PORT)/ (Ctrl+C ends)"
+	@cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
 
 # Every benchmark against its bare program, on a virtual display (bench/run.sh).
 bench:

@@ -1,31 +1,61 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
+#   scripts/setup.sh          the native build
+#   scripts/setup.sh --web    and the browser build (emscripten)
+#   scripts/setup.sh --test   and the tests: GoogleTest, the browser build,
+#                             Chromium and the locked npm packages that drive it
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+web=false
+browser=false
 case "${1:-}" in
   # the tests also read the record back with python3, validate the installed desktop
-  # entry and metainfo and build a .deb
-  --test) packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file) ;;
+  # entry and metainfo and build a .deb; make test lints with clang-tidy and tests
+  # the browser build in Chromium
+  --test)
+    packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy)
+    web=true
+    browser=true
+    ;;
   # make deb: CPack's Depends come from dpkg-shlibdeps (it needs file), then lintian
   --deb) packages+=(dpkg-dev file lintian) ;;
+  --web) web=true ;;
 esac
+if $web; then
+  packages+=(emscripten)
+  # Debian's npm wants Debian's node; a node that brings its own npm is kept.
+  command -v npm >/dev/null || packages+=(npm)
+fi
+if $browser; then
+  packages+=(chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null; then
-  sudo=(sudo)
-else
-  echo "Need root or sudo to install: ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+  elif command -v sudo >/dev/null; then
+    sudo=(sudo)
+  else
+    echo "Need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The browser tests' driver, at the locked version, when it is not in place.
+if $browser; then
+  web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"
+  fi
+fi

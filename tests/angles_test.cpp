@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "support/expr.h"
 #include "support/harness.h"
+#include "support/seed_table.h"
 
 using testing_support::CliRun;
 using testing_support::DrawnText;
@@ -22,8 +23,9 @@ using testing_support::evaluate;
 using testing_support::find_text;
 using testing_support::Harness;
 using testing_support::json_field;
-using testing_support::rows_between;
 using testing_support::run_cli;
+using testing_support::seed_case_name;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -32,19 +34,11 @@ std::string D(std::int32_t v) {
   return std::to_string(v);
 }
 
-struct Gen {
-  const char* name;
-  void (*run)();
-  std::string title;  // stored
-  int prompt_colour;  // the colour the figure leaves for the answer field
-  std::function<void()> check_draws;
-  std::function<std::vector<std::string>()> rows;  // rows from 6 on, stored
-  // A draw with a small range that a few hundred seeds must cover.
-  std::function<std::int32_t()> tracked;
-  std::set<std::int32_t> tracked_all;
-};
+using testing_support::Draw;
+using testing_support::Expected;
+using testing_support::SeedCase;
 
-std::vector<Gen> Generators() {
+std::vector<SeedCase> cases() {
   const std::string adjacent = "הדומצה תיוזה תא בשח"_t;
   const std::string missing = "הרסחה תיוזה תא בשח"_t;
   const std::string second = ".הינשה הדומצה תיוזה לדוג תא בשח"_t;
@@ -53,148 +47,112 @@ std::vector<Gen> Generators() {
     EXPECT_GE(v, lo);
     EXPECT_LE(v, hi);
   };
+  // The seeds 0..299 as the clock starts; every fifteenth answers wrong.
+  auto chapter = [](SeedCase c) {
+    c.chapter = 1;
+    c.first_seed = 0;
+    c.seed_step = 1;
+    c.wrong_every = 15;
+    return c;
+  };
   return {
-      {"QZ1",
-       QZ1,
-       adjacent,
-       12,
-       [=] {
-         in(IQ1, 1, 170);
-         EXPECT_EQ(ANS, 180 - IQ1);
-       },
-       [=] {
-         return std::vector<std::string>{".תולעמ "_t + D(IQ1) + " :תב איה תודומצה תויוזה תחא"_t,
-                                         second};
-       },
-       nullptr,
-       {}},
-      {"QZ2",
-       QZ2,
-       adjacent,
-       12,
-       [=] {
-         in(IQ1, 22, 60);
-         EXPECT_EQ(IQ1 % 2, 0);
-         in(ANS, 60, 79);
-         EXPECT_EQ(2 * ANS + IQ1, 180);
-       },
-       [=] {
-         return std::vector<std::string>{"תולעמ "_t + D(IQ1) + " :ב הלודג תודומצה תויוזה תחא"_t,
-                                         than, second};
-       },
-       [] { return IQ1; },
-       {22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60}},
-      {"QZ3",
-       QZ3,
-       adjacent,
-       12,
-       [=] {
-         in(IQ1, 2, 5);
-         EXPECT_EQ(ANS * (IQ1 + 1), 180);
-       },
-       [=] {
-         return std::vector<std::string>{D(IQ1) + " : יפ הלודג תודומצה תויוזה תחא"_t, than, second};
-       },
-       [] { return ANS; },
-       {30, 36, 45, 60}},
-      {"QZ4",
-       QZ4,
-       missing,
-       12,
-       [=] {
-         in(IQ1, 1, 120);
-         in(IQ2, 1, 110);
-         in(IQ3, 1, 100);
-         in(ANS, 30, 357);
-         EXPECT_EQ(ANS + IQ1 + IQ2 + IQ3, 360);
-       },
-       [=] {
-         return std::vector<std::string>{"תב תחאה :תויוז 4 הדוקנל ביבסמ"_t,
-                                         ",תולעמ "_t + D(IQ2) + ":תב הינשה ,תולעמ "_t + D(IQ1),
-                                         ".תולעמ "_t + D(IQ3) + " :תב תישילשהו"_t,
-                                         ".תיעיברה תיוזה לדוג תא בשח"_t};
-       },
-       nullptr,
-       {}},
-      {"QZ5", QZ5, missing, 3,
-       [=] {
-         in(IQ1, 1, 5);
-         in(IQ2 - IQ1, 2, 6);
-         in(IQ2, 3, 11);
-         EXPECT_EQ(ANS, (IQ2 - IQ1) * 30);
-       },
-       [=] {
-         return std::vector<std::string>{"לע  הארמ ןועשה לש לודגה גוחמה"_t,
-                                         "."_t + D(IQ2) + " :לע הארמ ןטקה גוחמה ,"_t + D(IQ1),
-                                         "ןיב (תולעמב) תיוזה לדוג המ"_t,
-                                         ".ןטקה גוחמל לודגה גוחמה"_t};
-       },
-       [] { return IQ1 * 100 + IQ2; },
-       // Every pair of hands the exercise can show.
-       [] {
-         std::set<std::int32_t> all;
-         for (int a = 1; a <= 5; ++a)
-           for (int b = a + 2; b <= a + 6; ++b) all.insert(a * 100 + b);
-         return all;
-       }()},
+      chapter(
+          {.name = "QZ1",
+           .gen = QZ1,
+           .more =
+               [=] {
+                 in(IQ1, 1, 170);
+                 EXPECT_EQ(ANS, 180 - IQ1);
+               },
+           .expected =
+               [=] {
+                 return Expected{{".תולעמ "_t + D(IQ1) + " :תב איה תודומצה תויוזה תחא"_t, second}};
+               },
+           .title = adjacent,
+           .prompt_color = 12}),
+      chapter({.name = "QZ2",
+               .gen = QZ2,
+               .draws = {Draw::every([] { return IQ1; }, 22, 60, 2)},
+               .more =
+                   [=] {
+                     in(IQ1, 22, 60);
+                     EXPECT_EQ(IQ1 % 2, 0);
+                     in(ANS, 60, 79);
+                     EXPECT_EQ(2 * ANS + IQ1, 180);
+                   },
+               .expected =
+                   [=] {
+                     return Expected{
+                         {"תולעמ "_t + D(IQ1) + " :ב הלודג תודומצה תויוזה תחא"_t, than, second}};
+                   },
+               .title = adjacent,
+               .prompt_color = 12}),
+      chapter({.name = "QZ3",
+               .gen = QZ3,
+               .draws = {Draw::exactly([] { return ANS; }, {30, 36, 45, 60})},
+               .more =
+                   [=] {
+                     in(IQ1, 2, 5);
+                     EXPECT_EQ(ANS * (IQ1 + 1), 180);
+                   },
+               .expected =
+                   [=] {
+                     return Expected{{D(IQ1) + " : יפ הלודג תודומצה תויוזה תחא"_t, than, second}};
+                   },
+               .title = adjacent,
+               .prompt_color = 12}),
+      chapter({.name = "QZ4",
+               .gen = QZ4,
+               .more =
+                   [=] {
+                     in(IQ1, 1, 120);
+                     in(IQ2, 1, 110);
+                     in(IQ3, 1, 100);
+                     in(ANS, 30, 357);
+                     EXPECT_EQ(ANS + IQ1 + IQ2 + IQ3, 360);
+                   },
+               .expected =
+                   [=] {
+                     return Expected{{"תב תחאה :תויוז 4 הדוקנל ביבסמ"_t,
+                                      ",תולעמ "_t + D(IQ2) + ":תב הינשה ,תולעמ "_t + D(IQ1),
+                                      ".תולעמ "_t + D(IQ3) + " :תב תישילשהו"_t,
+                                      ".תיעיברה תיוזה לדוג תא בשח"_t}};
+                   },
+               .title = missing,
+               .prompt_color = 12}),
+      chapter({.name = "QZ5",
+               .gen = QZ5,
+               // Every pair of hands the exercise can show.
+               .draws = {Draw::exactly([] { return IQ1 * 100 + IQ2; },
+                                       [] {
+                                         std::set<std::int32_t> all;
+                                         for (int a = 1; a <= 5; ++a)
+                                           for (int b = a + 2; b <= a + 6; ++b)
+                                             all.insert(a * 100 + b);
+                                         return all;
+                                       }())},
+               .more =
+                   [=] {
+                     in(IQ1, 1, 5);
+                     in(IQ2 - IQ1, 2, 6);
+                     in(IQ2, 3, 11);
+                     EXPECT_EQ(ANS, (IQ2 - IQ1) * 30);
+                   },
+               .expected =
+                   [=] {
+                     return Expected{{"לע  הארמ ןועשה לש לודגה גוחמה"_t,
+                                      "."_t + D(IQ2) + " :לע הארמ ןטקה גוחמה ,"_t + D(IQ1),
+                                      "ןיב (תולעמב) תיוזה לדוג המ"_t, ".ןטקה גוחמל לודגה גוחמה"_t}};
+                   },
+               .title = missing,
+               .prompt_color = 3}),
   };
 }
 
-TEST(Angles, EveryGeneratorOverManySeeds) {
-  for (auto& g : Generators()) {
-    SCOPED_TRACE(g.name);
-    std::set<std::int32_t> seen;
-    for (std::uint32_t seed = 0; seed < 300; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      // A right answer proves no row was cut; a wrong one now and then shows
-      // the computation row fits too.
-      const bool wrong = seed % 15 == 0;
-      Harness h(wrong ? "<wrong><Enter>x" : "<ans><Enter>x", seed);
-      IZN = 1;
-      g_short_string_cuts = 0;
-      ASSERT_FALSE(h.run(g.run).has_value());
-      EXPECT_EQ(g_short_string_cuts, 0u);
-
-      g.check_draws();
-      EXPECT_EQ(evaluate(STANS.str()), std::optional<std::int64_t>(ANS)) << STANS.str();
-      if (g.tracked) seen.insert(g.tracked());
-
-      auto ex = h.events("exercise");
-      ASSERT_EQ(ex.size(), 1u);
-      EXPECT_EQ(json_field(ex[0], "ans"), D(ANS));
-      auto verdict = h.events("verdict");
-      ASSERT_EQ(verdict.size(), 1u);
-      EXPECT_EQ(json_field(verdict[0], "right"), wrong ? "false" : "true");
-      EXPECT_EQ(VZN[1][1], 1);
-      EXPECT_EQ(VZN[1][2], wrong ? 0 : 1);
-
-      auto texts = h.texts();
-      const DrawnText* title = find_text(texts, utf8(g.title));
-      ASSERT_NE(title, nullptr);
-      EXPECT_EQ(title->y, 50);
-      std::vector<std::string> want;
-      for (const auto& r : g.rows()) want.push_back(utf8(r));
-      EXPECT_EQ(rows_between(texts, 6, 10), want);
-      for (const auto& t : texts) {
-        if (t.y == screen::wr1_y(6)) {
-          EXPECT_EQ(t.color, 14);
-          EXPECT_EQ(t.size, 2);
-        }
-      }
-      const DrawnText* prompt = find_text(texts, ">");
-      ASSERT_NE(prompt, nullptr);
-      EXPECT_EQ(prompt->color, g.prompt_colour);
-      if (wrong) {
-        const DrawnText* computation = find_text(texts, utf8(" " + STANS + ":בושיחה"_t));
-        ASSERT_NE(computation, nullptr);
-        EXPECT_EQ(computation->y, screen::wr1_y(17));
-      }
-    }
-    if (g.tracked) {
-      EXPECT_EQ(seen, g.tracked_all);
-    }
-  }
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
 }
+INSTANTIATE_TEST_SUITE_P(Angles, SeedTable, ::testing::ValuesIn(cases()), seed_case_name);
 
 // 640x480: TVX = 15, TVY = 23.
 TEST(AnglesFigures, AdjacentAnglesAt640x480) {

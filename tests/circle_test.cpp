@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chapters/chapters.h"
@@ -11,17 +12,18 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
-#include "support/expr.h"
 #include "support/harness.h"
+#include "support/seed_table.h"
 
 using testing_support::CliRun;
-using testing_support::DrawnText;
-using testing_support::evaluate;
-using testing_support::find_text;
+using testing_support::Draw;
+using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;
-using testing_support::rows_between;
 using testing_support::run_cli;
+using testing_support::seed_case_name;
+using testing_support::SeedCase;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -31,94 +33,9 @@ std::string D(std::int32_t v) {
 }
 const std::string kPi(1, text::kPi);
 
-struct Gen {
-  const char* name;
-  void (*run)();
-  std::string title;  // stored
-  std::function<void()> check_draws;
-  std::function<std::vector<std::string>()> rows;  // rows from 6 on, stored
-  std::function<std::int32_t()> tracked;           // a draw whose whole range seeds must cover
-  int tracked_lo, tracked_hi, tracked_step;
-};
-
 void in(std::int32_t v, int lo, int hi) {
   EXPECT_GE(v, lo);
   EXPECT_LE(v, hi);
-}
-
-std::vector<Gen> Generators() {
-  return {
-      {"QMG1", QMG1, "לגעמה ףקיה תא בשח"_t,
-       [] {
-         in(IQ1, 7, 98);
-         EXPECT_EQ(IQ1 % 7, 0);
-         EXPECT_EQ(ANS * 7, IQ1 * 44);
-       },
-       [] {
-         return std::vector<std::string>{"." + D(IQ1) + " :לגעמ סוידר"_t,
-                                         ".( 22:7 יפל "_t + kPi + " בשח )"_t,
-                                         ".לגעמה ףקיה תא בשח"_t};
-       },
-       [] { return IQ1; }, 7, 98, 7},
-      {"QMG3", QMG3, "לגעמה רטוק תא בשח"_t,
-       [] {
-         in(IQ1, 7, 98);
-         EXPECT_EQ(IQ1 % 7, 0);
-         EXPECT_EQ(IQ2 * 7, IQ1 * 44);
-         EXPECT_EQ(ANS, 2 * IQ1);
-       },
-       [] {
-         return std::vector<std::string>{"." + D(IQ2) + " :לגעמ ףקיה"_t,
-                                         ".( 22:7 יפל "_t + kPi + " בשח )"_t,
-                                         ".לגעמה רטוק תא בשח"_t};
-       },
-       [] { return IQ2; }, 44, 616, 44},
-      {"QMG4", QMG4, "רדגה ריחמ תא בשח"_t,
-       [] {
-         in(IQ1, 7, 98);
-         EXPECT_EQ(IQ1 % 7, 0);
-         in(IQ2, 20, 39);
-         EXPECT_EQ(ANS, IQ1 / 7 * IQ2 * 44);
-         in(ANS, 880, 14 * 39 * 44);
-       },
-       [] {
-         return std::vector<std::string>{".רטמ "_t + D(IQ1) + " :לגעמ תרוצב רצח סוידר"_t,
-                                         ".(22:7 יפל "_t + kPi + " בשח).רדגב תפקומ רצחה"_t,
-                                         ".לקש "_t + D(IQ2) + " :רדג רטמ ריחמ"_t,
-                                         ".רדגה ריחמ תא בשח"_t};
-       },
-       [] { return IQ2; }, 20, 39, 1},
-      {"QMG5", QMG5, "קחרמה תא בשח"_t,
-       [] {
-         in(IQ1, 35, 126);
-         EXPECT_EQ(IQ1 % 7, 0);
-         in(IQ2, 5, 14);
-         EXPECT_EQ(ANS, IQ1 / 7 * IQ2 * 44);
-       },
-       [] {
-         return std::vector<std::string>{".רטמ "_t + D(IQ1) + " :לגעמ תרוצב חטש סוידר"_t,
-                                         ".(22:7 יפל "_t + kPi + " בשח). שיבכב ףקומ חטשה"_t,
-                                         ".םימעפ "_t + D(IQ2) + " חטשה תא הפיקה תינוכמ"_t,
-                                         ".תינוכמה הרבעש קחרמה המ"_t};
-       },
-       [] { return IQ1; }, 35, 126, 7},
-      {"QMG6", QMG6, "םיבובסה רפסמ תא בשח"_t,
-       [] {
-         in(IQ1, 35, 56);
-         EXPECT_EQ(IQ1 % 7, 0);
-         in(IQ2, 500, 5400);
-         EXPECT_EQ(IQ2 % 100, 0);
-         EXPECT_EQ(ANS, IQ2);
-         // The distance is the circumference 2 X 22:7 X r cm times the turns.
-         EXPECT_EQ(std::stoll(STI2.str()) * 700, static_cast<std::int64_t>(IQ1) * 44 * IQ2);
-       },
-       [] {
-         return std::vector<std::string>{
-             ".מ״ס "_t + D(IQ1) + " :סוידרב ןפוא עונפואל"_t, ".(22:7 יפל "_t + kPi + " בשח)"_t,
-             ".רטמ "_t + STI2 + " עסנ עונפואה"_t, ".? ןפואה השע םיבוביס המכ"_t};
-       },
-       [] { return IQ1; }, 35, 56, 7},
-  };
 }
 
 // D:((r X 2 X 22:7):100) divides by the circumference in metres, which is not
@@ -131,58 +48,124 @@ bool qmg6_computation_gives_ans() {
   return d * 700 == static_cast<std::int64_t>(ANS) * IQ1 * 44;
 }
 
-TEST(Circle, EveryGeneratorOverManySeeds) {
-  for (auto& g : Generators()) {
-    SCOPED_TRACE(g.name);
-    std::set<std::int32_t> seen;
-    for (std::uint32_t seed = 0; seed < 300; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      const bool wrong = seed % 15 == 0;
-      Harness h(wrong ? "<wrong><Enter>x" : "<ans><Enter>x", seed);
-      IZN = 9;
-      g_short_string_cuts = 0;
-      ASSERT_FALSE(h.run(g.run).has_value());
-      EXPECT_EQ(g_short_string_cuts, 0u);
-
-      g.check_draws();
-      EXPECT_GT(ANS, 0);
-      EXPECT_LE(ANS, 9999999);  // fits the answer field
-      if (std::string(g.name) == "QMG6")
-        EXPECT_TRUE(qmg6_computation_gives_ans()) << STANS.str();
-      else
-        EXPECT_EQ(evaluate(STANS.str()), std::optional<std::int64_t>(ANS)) << STANS.str();
-      seen.insert(g.tracked());
-
-      auto verdict = h.events("verdict");
-      ASSERT_EQ(verdict.size(), 1u);
-      EXPECT_EQ(json_field(verdict[0], "right"), wrong ? "false" : "true");
-      EXPECT_EQ(VZN[9][1], 1);
-      EXPECT_EQ(VZN[9][2], wrong ? 0 : 1);
-
-      auto texts = h.texts();
-      const DrawnText* title = find_text(texts, utf8(g.title));
-      ASSERT_NE(title, nullptr);
-      EXPECT_EQ(title->y, 50);
-      std::vector<std::string> want;
-      for (const auto& r : g.rows()) want.push_back(utf8(r));
-      EXPECT_EQ(rows_between(texts, 6, 10), want);
-      // The pi line carries the pi sign (U+03C0 in the trace).
-      ASSERT_GE(want.size(), 2u);
-      EXPECT_NE(want[1].find("\u03C0"), std::string::npos);
-      const DrawnText* prompt = find_text(texts, ">");
-      ASSERT_NE(prompt, nullptr);
-      EXPECT_EQ(prompt->color, 13);
-      if (wrong) {
-        const DrawnText* computation = find_text(texts, utf8(" " + STANS + ":בושיחה"_t));
-        ASSERT_NE(computation, nullptr);
-        EXPECT_EQ(computation->y, screen::wr1_y(17));
-      }
-    }
-    std::set<std::int32_t> all;
-    for (int v = g.tracked_lo; v <= g.tracked_hi; v += g.tracked_step) all.insert(v);
-    EXPECT_EQ(seen, all);
+// Rows 6 on; the pi line carries the pi sign (U+03C0 in the trace).
+Expected with_pi(std::vector<std::string> rows) {
+  EXPECT_GE(rows.size(), 2u);
+  if (rows.size() >= 2) {
+    EXPECT_NE(utf8(rows[1]).find("\u03C0"), std::string::npos);
   }
+  return Expected{std::move(rows)};
 }
+
+std::vector<SeedCase> cases() {
+  // The seeds 0..299 as the clock starts; every fifteenth answers wrong.
+  auto chapter = [](SeedCase c) {
+    c.chapter = 9;
+    c.first_seed = 0;
+    c.seed_step = 1;
+    c.wrong_every = 15;
+    return c;
+  };
+  return {
+      chapter({.name = "QMG1",
+               .gen = QMG1,
+               .draws = {Draw::every([] { return IQ1; }, 7, 98, 7)},
+               .more =
+                   [] {
+                     in(IQ1, 7, 98);
+                     EXPECT_EQ(IQ1 % 7, 0);
+                     EXPECT_EQ(ANS * 7, IQ1 * 44);
+                   },
+               .expected =
+                   [] {
+                     return with_pi({"." + D(IQ1) + " :לגעמ סוידר"_t,
+                                     ".( 22:7 יפל "_t + kPi + " בשח )"_t, ".לגעמה ףקיה תא בשח"_t});
+                   },
+               .title = "לגעמה ףקיה תא בשח"_t}),
+      chapter({.name = "QMG3",
+               .gen = QMG3,
+               .draws = {Draw::every([] { return IQ2; }, 44, 616, 44)},
+               .more =
+                   [] {
+                     in(IQ1, 7, 98);
+                     EXPECT_EQ(IQ1 % 7, 0);
+                     EXPECT_EQ(IQ2 * 7, IQ1 * 44);
+                     EXPECT_EQ(ANS, 2 * IQ1);
+                   },
+               .expected =
+                   [] {
+                     return with_pi({"." + D(IQ2) + " :לגעמ ףקיה"_t,
+                                     ".( 22:7 יפל "_t + kPi + " בשח )"_t, ".לגעמה רטוק תא בשח"_t});
+                   },
+               .title = "לגעמה רטוק תא בשח"_t}),
+      chapter({.name = "QMG4",
+               .gen = QMG4,
+               .draws = {Draw::every([] { return IQ2; }, 20, 39, 1)},
+               .more =
+                   [] {
+                     in(IQ1, 7, 98);
+                     EXPECT_EQ(IQ1 % 7, 0);
+                     in(IQ2, 20, 39);
+                     EXPECT_EQ(ANS, IQ1 / 7 * IQ2 * 44);
+                     in(ANS, 880, 14 * 39 * 44);
+                   },
+               .expected =
+                   [] {
+                     return with_pi({".רטמ "_t + D(IQ1) + " :לגעמ תרוצב רצח סוידר"_t,
+                                     ".(22:7 יפל "_t + kPi + " בשח).רדגב תפקומ רצחה"_t,
+                                     ".לקש "_t + D(IQ2) + " :רדג רטמ ריחמ"_t,
+                                     ".רדגה ריחמ תא בשח"_t});
+                   },
+               .title = "רדגה ריחמ תא בשח"_t}),
+      chapter({.name = "QMG5",
+               .gen = QMG5,
+               .draws = {Draw::every([] { return IQ1; }, 35, 126, 7)},
+               .more =
+                   [] {
+                     in(IQ1, 35, 126);
+                     EXPECT_EQ(IQ1 % 7, 0);
+                     in(IQ2, 5, 14);
+                     EXPECT_EQ(ANS, IQ1 / 7 * IQ2 * 44);
+                   },
+               .expected =
+                   [] {
+                     return with_pi({".רטמ "_t + D(IQ1) + " :לגעמ תרוצב חטש סוידר"_t,
+                                     ".(22:7 יפל "_t + kPi + " בשח). שיבכב ףקומ חטשה"_t,
+                                     ".םימעפ "_t + D(IQ2) + " חטשה תא הפיקה תינוכמ"_t,
+                                     ".תינוכמה הרבעש קחרמה המ"_t});
+                   },
+               .title = "קחרמה תא בשח"_t}),
+      chapter({.name = "QMG6",
+               .gen = QMG6,
+               .draws = {Draw::every([] { return IQ1; }, 35, 56, 7)},
+               .more =
+                   [] {
+                     in(IQ1, 35, 56);
+                     EXPECT_EQ(IQ1 % 7, 0);
+                     in(IQ2, 500, 5400);
+                     EXPECT_EQ(IQ2 % 100, 0);
+                     EXPECT_EQ(ANS, IQ2);
+                     // The distance is the circumference 2 X 22:7 X r cm times the turns.
+                     EXPECT_EQ(std::stoll(STI2.str()) * 700,
+                               static_cast<std::int64_t>(IQ1) * 44 * IQ2);
+                     EXPECT_TRUE(qmg6_computation_gives_ans()) << STANS.str();
+                   },
+               .expected =
+                   [] {
+                     return with_pi({".מ״ס "_t + D(IQ1) + " :סוידרב ןפוא עונפואל"_t,
+                                     ".(22:7 יפל "_t + kPi + " בשח)"_t,
+                                     ".רטמ "_t + STI2 + " עסנ עונפואה"_t,
+                                     ".? ןפואה השע םיבוביס המכ"_t});
+                   },
+               .whole_steps = false,
+               .title = "םיבובסה רפסמ תא בשח"_t}),
+  };
+}
+
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Circle, SeedTable, ::testing::ValuesIn(cases()), seed_case_name);
 
 TEST(CircleFigure, MagalAt640x480) {
   Harness h("<ans><Enter>x", 4);

@@ -21,7 +21,10 @@ using testing_support::check_over_seeds;
 using testing_support::Draw;
 using testing_support::Expected;
 using testing_support::Harness;
+using testing_support::in_chapter;
 using testing_support::json_field;
+using testing_support::seed_case_name;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -127,14 +130,18 @@ const std::vector<Case>& cases() {
 constexpr int kOnFigure[][2] = {{127, 230}, {172, 299}, {105, 276}, {195, 253}};
 constexpr int kInside[2] = {150, 265};
 
-TEST(Parallelogram, EveryExerciseOverManySeeds) {
-  for (const Case& c : cases()) {
-    check_over_seeds(c, 6, [] {
-      for (auto& p : kOnFigure) EXPECT_EQ(GetPixel(p[0], p[1]), 12);
-      EXPECT_EQ(GetPixel(kInside[0], kInside[1]), 0);
-    });
-  }
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
 }
+INSTANTIATE_TEST_SUITE_P(Parallelogram, SeedTable,
+                         ::testing::ValuesIn(in_chapter(6, cases(),
+                                                        [] {
+                                                          for (auto& p : kOnFigure)
+                                                            EXPECT_EQ(GetPixel(p[0], p[1]), 12);
+                                                          EXPECT_EQ(
+                                                              GetPixel(kInside[0], kInside[1]), 0);
+                                                        })),
+                         seed_case_name);
 
 // The figure follows the grid, so it keeps its shape on every screen.
 TEST(Parallelogram, FigureAtTheGridOnEveryDisplay) {

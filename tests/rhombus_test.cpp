@@ -22,7 +22,10 @@ using testing_support::check_over_seeds;
 using testing_support::Draw;
 using testing_support::Expected;
 using testing_support::Harness;
+using testing_support::in_chapter;
 using testing_support::json_field;
+using testing_support::seed_case_name;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -120,14 +123,18 @@ const std::vector<Case>& cases() {
 constexpr int kOnFigure[][2] = {{205, 253}, {245, 253}, {185, 322}, {265, 322}};
 constexpr int kInside[2] = {225, 299};
 
-TEST(Rhombus, EveryExerciseOverManySeeds) {
-  for (const Case& c : cases()) {
-    check_over_seeds(c, 7, [] {
-      for (auto& p : kOnFigure) EXPECT_EQ(GetPixel(p[0], p[1]), 12);
-      EXPECT_EQ(GetPixel(kInside[0], kInside[1]), 0);
-    });
-  }
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
 }
+INSTANTIATE_TEST_SUITE_P(Rhombus, SeedTable,
+                         ::testing::ValuesIn(in_chapter(7, cases(),
+                                                        [] {
+                                                          for (auto& p : kOnFigure)
+                                                            EXPECT_EQ(GetPixel(p[0], p[1]), 12);
+                                                          EXPECT_EQ(
+                                                              GetPixel(kInside[0], kInside[1]), 0);
+                                                        })),
+                         seed_case_name);
 
 // The ratio exercise only ever asks for 60, 45, 36 or 30 degrees.
 TEST(Rhombus, AcuteAngleFromTheRatio) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "soundcard/private/voc.h"
 #include "sound/voice.h"
+#include "soundcard/private/voc.h"
 #include "support/harness.h"
 
 using testing_support::Harness;
@@ -67,7 +67,7 @@ TEST_F(SoundCard, SixProbesAndThePortThatAnsweredFirstStays) {
     card(c.setting);
     INIT_VOC();
     EXPECT_EQ(sbkit::probes(), c.probes);
-    EXPECT_EQ(_CT_IO_ADDX, c.port_left);
+    EXPECT_EQ(CT_IO_ADDX, c.port_left);
     EXPECT_EQ(SW_VOC, c.found);
   }
 }
@@ -85,7 +85,7 @@ TEST_F(SoundCard, TheInterruptLineIsFoundOrTheCardStaysUnused) {
     Harness h;
     card(c.setting);
     INIT_VOC();
-    EXPECT_EQ(_CT_INT_NUM, c.line);
+    EXPECT_EQ(CT_INT_NUM, c.line);
     EXPECT_EQ(SW_VOC, c.found);
   }
 }
@@ -133,12 +133,12 @@ TEST_F(SoundCard, TheDriverRefusesWhatItCannotDo) {
   EXPECT_EQ(CTVD_OUTPUT(5), voc::kNotStarted);  // before CTVD_INIT
   EXPECT_EQ(CTVD_DRV_ERROR(), voc::kNotStarted);
 
-  _CT_IO_ADDX = 0x230;  // no card there
+  CT_IO_ADDX = 0x230;  // no card there
   EXPECT_EQ(CTVD_INIT(4), voc::kNoCard);
-  _CT_IO_ADDX = 0x220;
-  _CT_INT_NUM = 5;  // the card is on line 7
+  CT_IO_ADDX = 0x220;
+  CT_INT_NUM = 5;  // the card is on line 7
   EXPECT_EQ(CTVD_INIT(4), voc::kNoCard);
-  _CT_INT_NUM = 7;
+  CT_INT_NUM = 7;
   ASSERT_EQ(CTVD_INIT(4), 0);
   EXPECT_EQ(CTVD_DRV_ERROR(), 0);
 
@@ -148,7 +148,7 @@ TEST_F(SoundCard, TheDriverRefusesWhatItCannotDo) {
 
   CTVD_TERMINATE();
   EXPECT_EQ(CTVD_OUTPUT(5), voc::kNotStarted);
-  EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+  EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
 }
 
 }  // namespace

@@ -2,18 +2,23 @@
 // sound device): presentation into the window surface, key codes, close.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/backend.h"
-#include "dos/graph.h"
+#include "app/run.h"
 #include "backends/sdl/keymap.h"
 #include "backends/sdl/sdl_backend.h"
+#include "dos/graph.h"
+#include "platform/audio.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -127,9 +132,11 @@ class SdlWindow : public ::testing::Test {
     SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0xFFFFFFFFu;
     Uint32 px = 0;
-    std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+    std::memcpy(&px,
+                static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
+                    static_cast<std::ptrdiff_t>(x) * s->format->BytesPerPixel,
                 s->format->BytesPerPixel);
-    Uint8 r, g, b;
+    Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(px, s->format, &r, &g, &b);
     return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
   }
@@ -255,6 +262,85 @@ TEST(SdlOpen, NoDisplayAtAllIsRefusedNotHiddenOffscreen) {
   for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(b, nullptr);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+// The window as the program opens it, with a hangup (the terminal that
+// started it closing) arriving at its first key wait.
+class HangupAtFirstKey final : public plat::Backend {
+ public:
+  explicit HangupAtFirstKey(std::unique_ptr<plat::Backend> w) : w_(std::move(w)) {}
+  int read_key() override {
+    if (!hung_up_) {
+      hung_up_ = true;
+      std::raise(SIGHUP);
+    }
+    return w_->read_key();
+  }
+  bool key_waiting() override { return w_->key_waiting(); }
+  bool wait_key(int ms) override { return w_->wait_key(ms); }
+  void delay(int ms) override { w_->delay(ms); }
+  void elapse_us(int us) override { w_->elapse_us(us); }
+  std::uint32_t clock_ms() override { return w_->clock_ms(); }
+  void tone(int hz) override { w_->tone(hz); }
+  plat::AudioMixer* mixer() override { return w_->mixer(); }
+
+ private:
+  std::unique_ptr<plat::Backend> w_;
+  bool hung_up_ = false;
+};
+
+TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::filesystem::path trace =
+      std::filesystem::temp_directory_path() / ("geodrill-hangup-" + std::to_string(getpid()));
+  app::WindowFactory factory = [](const app::Options&,
+                                  std::string& error) -> std::unique_ptr<plat::Backend> {
+    plat::sdl::WindowOptions w;
+    w.scale = 1;
+    auto b = plat::sdl::open_window(w, error);
+    if (!b) return nullptr;
+    return std::make_unique<HangupAtFirstKey>(std::move(b));
+  };
+  const int code = app::run({"--sound-card", "none", "--trace", trace.string()}, factory);
+  EXPECT_EQ(code, 0);
+  std::ifstream f(trace);
+  std::string line, last;
+  int lines = 0;
+  while (std::getline(f, line)) {
+    last = line;
+    ++lines;
+  }
+  EXPECT_GT(lines, 10);  // the title screen was traced
+  EXPECT_EQ(last, R"({"ev":"exit","code":0})");
+  std::filesystem::remove(trace);
+  // The window gave SIGHUP back as it found it.
+  struct sigaction sa {};
+  ASSERT_EQ(sigaction(SIGHUP, nullptr, &sa), 0);
+  EXPECT_EQ(sa.sa_handler, SIG_DFL);
+}
+
+// The dummy driver's desktop is 1024x768: --scale 2 would not fit.
+TEST(SdlOpen, AScaleThatDoesNotFitTheDesktopGivesTheLargestThatFits) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  graph::reset();
+  plat::sdl::WindowOptions w;
+  w.scale = 2;
+  std::string error;
+  testing::internal::CaptureStderr();
+  auto b = plat::sdl::open_window(w, error);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_NE(b, nullptr) << error;
+  SDL_Window* win = SDL_GetWindowFromID(1);
+  if (!win) win = SDL_GetKeyboardFocus();
+  ASSERT_NE(win, nullptr);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(win, &ww, &wh);
+  EXPECT_EQ(ww, 640);
+  EXPECT_EQ(wh, 480);
+  EXPECT_EQ(said, "geodrill: --scale 2 does not fit the desktop (1024x768); using 1\n");
+  b.reset();
+  graph::reset();
 }
 
 }  // namespace

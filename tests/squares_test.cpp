@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chapters/chapters.h"
@@ -10,17 +11,23 @@
 #include "dos/shortstring.h"
 #include "dos/text.h"
 #include "quiz/question.h"
-#include "support/expr.h"
 #include "support/harness.h"
+#include "support/seed_table.h"
 
-using testing_support::evaluate;
+using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;
+using testing_support::seed_case_name;
+using testing_support::SeedCase;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
 
-std::string S(std::int64_t v) {
+// Decimal text of a value in its own type, so a product is never widened after
+// the fact.
+template <typename T>
+std::string S(T v) {
   return std::to_string(v);
 }
 
@@ -121,43 +128,31 @@ std::vector<Case> cases() {
   };
 }
 
-TEST(Squares, EveryGeneratorPosesItsExerciseOverManySeeds) {
-  for (const Case& c : cases()) {
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-      SCOPED_TRACE(std::string(c.name) + " seed " + S(seed));
-      Harness h("<ans><Enter>x", seed);
-      IZN = 4;
-      g_short_string_cuts = 0;
-      ASSERT_EQ(h.run(c.run), std::nullopt);
-
-      RandSeed = seed;  // the clock the generator reseeded from starts at the seed
-      c.check_draws();
-      EXPECT_GE(ANS, c.ans_lo);
-      EXPECT_LE(ANS, c.ans_hi);
-      EXPECT_EQ(STANS.str(), c.stans());
-      EXPECT_EQ(evaluate(STANS.str()), ANS) << utf8(STANS.str());
-      EXPECT_EQ(g_short_string_cuts, 0u);
-      ASSERT_EQ(h.events("verdict").size(), 1u);
-      EXPECT_EQ(json_field(h.events("verdict")[0], "right"), "true");
-
-      // Title, the statement rows at 26 pixels a row from row 6, then the prompt.
-      const auto t = h.texts();
-      const auto rows = c.rows();
-      ASSERT_GE(t.size(), rows.size() + 2);
-      EXPECT_EQ(t[0].text, utf8(c.title));
-      EXPECT_EQ(t[0].y, 50);
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(t[1 + i].text, utf8(rows[i]));
-        EXPECT_EQ(t[1 + i].y, 26 * static_cast<int>(6 + i));
-        EXPECT_EQ(t[1 + i].x, 319);
-      }
-      const auto& prompt = t[1 + rows.size()];
-      EXPECT_EQ(prompt.text, ">");
-      EXPECT_EQ(prompt.x, 450);
-      EXPECT_EQ(prompt.color, c.prompt_color);
-    }
+// The table's cases: the seeds 1..300, each generator's draws replayed from
+// the seed it reseeded with.
+std::vector<SeedCase> seed_cases() {
+  std::vector<SeedCase> out;
+  for (const Case& k : cases()) {
+    SeedCase c{k.name, k.run};
+    c.more = k.check_draws;
+    c.expected = [rows = k.rows, stans = k.stans] { return Expected{rows(), stans()}; };
+    c.chapter = 4;
+    c.title = k.title;
+    c.prompt_color = k.prompt_color;
+    c.ans_lo = k.ans_lo;
+    c.ans_hi = k.ans_hi;
+    c.first_seed = 1;
+    c.seed_step = 1;
+    c.replay = true;
+    out.push_back(std::move(c));
   }
+  return out;
 }
+
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Squares, SeedTable, ::testing::ValuesIn(seed_cases()), seed_case_name);
 
 TEST(Squares, ComputationLineAfterAWrongAnswer) {
   // The root sign stands right before the area; QR10 and QR11 keep two

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chapters/chapters.h"
@@ -22,6 +23,9 @@ using testing_support::Draw;
 using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;
+using testing_support::seed_case_name;
+using testing_support::SeedCase;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -138,16 +142,27 @@ constexpr int kUnequalOnly[][2] = {{210, 345}, {195, 299}};  // lower base, righ
 constexpr int kIsoscelesOnly[2] = {185, 299};                // right leg
 constexpr int kInside[2] = {150, 310};
 
-TEST(Trapezoid, EveryExerciseOverManySeeds) {
+// The table's cases: chapter 8, and the figure each exercise draws.
+std::vector<SeedCase> seed_cases() {
+  std::vector<SeedCase> out;
   for (const Case& c : cases()) {
-    check_over_seeds({c.name, c.gen, c.draws, c.more, c.expected}, 8, [&] {
+    SeedCase s{c.name, c.gen, c.draws, c.more, c.expected};
+    s.chapter = 8;
+    s.figure = [isosceles = c.isosceles] {
       for (auto& p : kCommon) EXPECT_EQ(GetPixel(p[0], p[1]), 12);
-      for (auto& p : kUnequalOnly) EXPECT_EQ(GetPixel(p[0], p[1]), c.isosceles ? 0 : 12);
-      EXPECT_EQ(GetPixel(kIsoscelesOnly[0], kIsoscelesOnly[1]), c.isosceles ? 12 : 0);
+      for (auto& p : kUnequalOnly) EXPECT_EQ(GetPixel(p[0], p[1]), isosceles ? 0 : 12);
+      EXPECT_EQ(GetPixel(kIsoscelesOnly[0], kIsoscelesOnly[1]), isosceles ? 12 : 0);
       EXPECT_EQ(GetPixel(kInside[0], kInside[1]), 0);
-    });
+    };
+    out.push_back(std::move(s));
   }
+  return out;
 }
+
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Trapezoid, SeedTable, ::testing::ValuesIn(seed_cases()), seed_case_name);
 
 TEST(Trapezoid, FiguresAtTheGridOnEveryDisplay) {
   for (auto d : {graph::Display::VGA, graph::Display::EGA, graph::Display::CGA}) {

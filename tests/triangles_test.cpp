@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chapters/chapters.h"
@@ -14,15 +14,18 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
-#include "support/expr.h"
 #include "support/harness.h"
+#include "support/seed_table.h"
 
 using testing_support::CliRun;
-using testing_support::DrawnText;
-using testing_support::evaluate;
+using testing_support::Draw;
+using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;
 using testing_support::run_cli;
+using testing_support::seed_case_name;
+using testing_support::SeedCase;
+using testing_support::SeedTable;
 using testing_support::utf8;
 
 namespace {
@@ -182,81 +185,41 @@ std::vector<Gen> Generators() {
   };
 }
 
-std::vector<DrawnText> BeforePrompt(const std::vector<DrawnText>& all) {
-  std::vector<DrawnText> out;
-  for (const auto& t : all) {
-    if (t.text == ">") break;
-    out.push_back(t);
+// The table's cases: the seeds 0..299 as the clock starts, STI1 set to a
+// sentinel first, and the one outline each exercise draws.
+std::vector<SeedCase> seed_cases() {
+  std::vector<SeedCase> out;
+  for (const Gen& g : Generators()) {
+    SeedCase c{g.name, g.run};
+    Draw tracked(g.tracked, g.tracked_lo, g.tracked_hi);
+    c.draws = {g.only_top_reached ? std::move(tracked).top_end_only() : tracked};
+    c.more = g.check;
+    if (g.exact_rows) c.expected = [rows = g.exact_rows] { return Expected{rows()}; };
+    c.chapter = g.chapter;
+    c.title = g.title;
+    c.rows = g.rows;
+    c.prompt_color = 12;  // the outline leaves colour 12 for the answer field
+    c.colour_row = g.colour_row;
+    c.colour = g.colour;
+    c.ans_lo = g.ans_lo;
+    c.ans_hi = g.ans_hi;
+    c.first_seed = 0;
+    c.seed_step = 1;
+    c.before = [] { STI1 = "sentinel"; };
+    c.figure = [figure = g.figure] {
+      for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(GetPixel(kProbes[f].x, kProbes[f].y), f == figure ? 12 : 0) << "probe " << f;
+      }
+    };
+    out.push_back(std::move(c));
   }
   return out;
 }
 
-TEST(Triangles, EveryGeneratorOverManySeeds) {
-  constexpr int kSeeds = 300;
-  for (const Gen& g : Generators()) {
-    SCOPED_TRACE(g.name);
-    int lo = INT_MAX, hi = INT_MIN;
-    for (int seed = 0; seed < kSeeds; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      Harness h("<ans><Enter>x", static_cast<std::uint32_t>(seed));
-      IZN = static_cast<std::int16_t>(g.chapter);
-      STI1 = "sentinel";
-      g_short_string_cuts = 0;
-      ASSERT_EQ(h.run(g.run), std::nullopt);
-
-      EXPECT_GE(ANS, g.ans_lo);
-      EXPECT_LE(ANS, g.ans_hi);
-      const std::int32_t v = g.tracked();
-      EXPECT_GE(v, g.tracked_lo);
-      EXPECT_LE(v, g.tracked_hi);
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-      if (g.check) g.check();
-
-      auto value = evaluate(STANS.str());
-      ASSERT_TRUE(value.has_value()) << utf8(STANS.str());
-      EXPECT_EQ(*value, ANS) << STANS.str();
-      // Longer computations would lose their label on row 17.
-      EXPECT_LE(STANS.length(), 32u);
-      EXPECT_EQ(g_short_string_cuts, 0u);
-
-      auto verdicts = h.events("verdict");
-      ASSERT_EQ(verdicts.size(), 1u);
-      EXPECT_EQ(json_field(verdicts[0], "right"), "true");
-      EXPECT_EQ(VZN[g.chapter][1], 1);
-      EXPECT_EQ(VZN[g.chapter][2], 1);
-
-      auto all = h.texts();
-      auto lines = BeforePrompt(all);
-      ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + g.rows));
-      ASSERT_LT(lines.size(), all.size());
-      EXPECT_EQ(lines[0].text, utf8(g.title));
-      EXPECT_EQ(lines[0].y, 50);
-      std::vector<std::string> exact;
-      if (g.exact_rows) exact = g.exact_rows();
-      for (int r = 0; r < g.rows; ++r) {
-        const DrawnText& t = lines[1 + r];
-        const int row = 6 + r;
-        EXPECT_EQ(t.y, 26 * row);
-        EXPECT_EQ(t.size, 2);
-        EXPECT_EQ(t.color, row == g.colour_row ? g.colour : 14) << "row " << row;
-        if (!exact.empty()) {
-          EXPECT_EQ(t.text, utf8(exact[r])) << "row " << row;
-        }
-      }
-      // The outline leaves colour 12 for the answer field.
-      EXPECT_EQ(all[lines.size()].color, 12);
-
-      for (int f = 0; f < 4; ++f) {
-        EXPECT_EQ(GetPixel(kProbes[f].x, kProbes[f].y), f == g.figure ? 12 : 0) << "probe " << f;
-      }
-    }
-    if (!g.only_top_reached) {
-      EXPECT_EQ(lo, g.tracked_lo);
-    }
-    EXPECT_EQ(hi, g.tracked_hi);
-  }
+TEST_P(SeedTable, OverManySeeds) {
+  check_over_seeds(GetParam());
 }
+INSTANTIATE_TEST_SUITE_P(Triangles, SeedTable, ::testing::ValuesIn(seed_cases()), seed_case_name);
 
 TEST(Triangles, ComputationShownAfterAWrongAnswer) {
   Harness h("<wrong><Enter>x", 7);

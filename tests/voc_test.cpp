@@ -220,7 +220,7 @@ TEST(VocDecoder, ARepeatOfNothingDoesNotSpin) {
 
 TEST(VocDecoder, MalformedFilesPlayTheirValidPartOrAreRefused) {
   auto voc = [] { return VocBuilder().sound(8000, {0x81, 0x82}); };
-  auto with_header = [](std::function<void(Bytes&)> f) {
+  auto with_header = [](const std::function<void(Bytes&)>& f) {
     Bytes b = VocBuilder().sound(8000, {0x81}).terminator().bytes();
     f(b);
     return b;
@@ -310,7 +310,7 @@ TEST(VocDecoder, AFailingReadEndsTheVoiceWithTheDosError) {
   voc::Decoder dec(src);
   ASSERT_EQ(dec.open(), 0);
   std::int16_t buf[64];
-  int rate;
+  int rate = 0;
   while (dec.read(buf, 64, rate) > 0) {
   }
   EXPECT_EQ(dec.error(), voc::kReadFailed);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "dos/crt.h"
 #include "dos/dosfile.h"
-#include "soundcard/sbkit.h"
-#include "soundcard/private/voc.h"
+#include "platform/backend.h"
 #include "sound/feedback.h"
+#include "soundcard/private/voc.h"
+#include "soundcard/sbkit.h"
 #include "support/harness.h"
 #include "support/voc_builder.h"
 
@@ -105,7 +105,7 @@ TEST_F(Voice, KeysDuringAVoiceAndTheirLines) {
     EXPECT_EQ(console(*h), c.lines);
     ASSERT_EQ(h->events("voice").size(), 1u);
     EXPECT_EQ(json_field(h->events("voice")[0], "file"), "loop.voc");
-    EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+    EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
     // The key after the voice is left for whoever reads next.
     EXPECT_EQ(ReadKey(), 'z');
   }
@@ -136,7 +136,7 @@ TEST_F(Voice, AnEndlessRepeatNobodyLeavesEndsAtTheTimeLimit) {
   auto end = h->run([] { OUTPUT_FILE("loop.voc"); });
   plat::install_backend(&h->backend());
   EXPECT_EQ(end, 4);
-  EXPECT_NE(_CT_VOICE_STATUS & 0xFF, 0);  // the voice was still playing
+  EXPECT_NE(CT_VOICE_STATUS & 0xFF, 0);  // the voice was still playing
 }
 
 TEST_F(Voice, DriverErrorsAndTheirLines) {
@@ -164,7 +164,7 @@ TEST_F(Voice, DriverErrorsAndTheirLines) {
     auto h = run_with_card("");
     OUTPUT_FILE("bad.voc");
     EXPECT_EQ(console(*h), c.lines);
-    EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+    EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
   }
 }
 
@@ -211,10 +211,10 @@ TEST_F(Voice, OutputWhileAVoicePlaysIsRefusedAndShutdownStopsIt) {
   ASSERT_FALSE(err);
   EXPECT_NE(a, b);
   ASSERT_EQ(CTVD_OUTPUT(a), 0);
-  EXPECT_NE(_CT_VOICE_STATUS & 0xFF, 0);
+  EXPECT_NE(CT_VOICE_STATUS & 0xFF, 0);
   EXPECT_EQ(CTVD_OUTPUT(b), voc::kBusy);
   VOC_SHUTDOWN();
-  EXPECT_EQ(_CT_VOICE_STATUS.load(), 0);
+  EXPECT_EQ(CT_VOICE_STATUS.load(), 0);
   EXPECT_EQ(CTVD_OUTPUT(b), voc::kNotStarted);
   CLOSEFILEHANDLE(a);
   CLOSEFILEHANDLE(b);
@@ -262,7 +262,7 @@ TEST_F(Voice, FileHandlesAndTheSearchDirectories) {
     EXPECT_EQ(first_byte(h), c.first);
     CLOSEFILEHANDLE(h);
     int dos = 0;
-    std::uint8_t b;
+    std::uint8_t b = 0;
     EXPECT_EQ(dosfile::read_at(h, 0, &b, 1, dos), -1);
     EXPECT_EQ(dos, dosfile::kInvalidHandle);
   }
@@ -283,7 +283,7 @@ TEST_F(Voice, TheInstalledVoicesDecode) {
     ASSERT_EQ(dec.open(), 0);
     std::int16_t buf[512];
     int rate = 0, peak = 0;
-    std::size_t total = 0, k;
+    std::size_t total = 0, k = 0;
     while ((k = dec.read(buf, 512, rate)) > 0) {
       EXPECT_EQ(rate, 11111);
       total += k;

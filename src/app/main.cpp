@@ -6,6 +6,9 @@
 #ifdef GEODRILL_HAVE_SDL
 #include "backends/sdl/sdl_backend.h"
 #endif
+#ifdef GEODRILL_HAVE_WEB
+#include "backends/web/web_backend.h"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,5 +26,14 @@ int main(int argc, char** argv) {
     return plat::sdl::open_window(w, error);
   };
 #endif
+#ifdef GEODRILL_HAVE_WEB
+  factory = [](const app::Options& o, std::string& error) {
+    return plat::web::open_page(o.scale, error);
+  };
+  const int code = app::run(args, factory);
+  plat::web::run_ended(code);
+  return code;
+#else
   return app::run(args, factory);
+#endif
 }

@@ -1,16 +1,37 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
+
+#include "platform/shown.h"
 
 namespace app {
 
 namespace {
 
+constexpr double kMaxVirtualSeconds = 1e8;
+
 template <typename T>
 bool parse_number(const std::string& s, T& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Not every standard library has std::from_chars for double (the browser
+// build's has not). A stream in the classic locale reads the same numbers;
+// like from_chars it is refused a leading '+' or blank, and hexadecimal,
+// which some libraries' streams read.
+bool parse_number(const std::string& s, double& out) {
+  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+      s.find_first_of("xX") != std::string::npos)
+    return false;
+  std::istringstream in(s);
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> out;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 }  // namespace
@@ -21,6 +42,14 @@ const char* usage() {
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
          "                [--max-virtual-s N] [--record FILE] [--help] [--version]\n";
+}
+
+const char* help_text() {
+  return "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n"
+         "Headless runs take their keys from a script; see the README.\n"
+         "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
+         "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
+         "could not be written whole, 6 the window's display was lost.\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -35,6 +64,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       out = args[++i];
       return true;
     };
+    // A file or directory option given an empty name would quietly mean none.
+    auto path = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) error = "option " + a + " needs a file name, not an empty one";
+      return !out.empty();
+    };
     std::string v;
     if (a == "--display") {
       if (!value(v)) return std::nullopt;
@@ -45,19 +80,19 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       else if (v == "cga")
         o.display = graph::Display::CGA;
       else {
-        error = "bad value for --display: '" + v + "' (vga, ega or cga)";
+        error = "bad value for --display: '" + plat::shown(v) + "' (vga, ega or cga)";
         return std::nullopt;
       }
     } else if (a == "--scale") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.scale) || o.scale < 1 || o.scale > 16) {
-        error = "bad value for --scale: '" + v + "' (a whole number from 1 to 16)";
+        error = "bad value for --scale: '" + plat::shown(v) + "' (a whole number from 1 to 16)";
         return std::nullopt;
       }
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--voices") {
-      if (!value(o.voices_dir)) return std::nullopt;
+      if (!path(o.voices_dir)) return std::nullopt;
     } else if (a == "--sound-card") {
       if (!value(v)) return std::nullopt;
       o.sound_card = v;
@@ -66,7 +101,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.seed)) {
-        error = "bad value for --seed: '" + v + "' (a whole number from 0 to 4294967295)";
+        error =
+            "bad value for --seed: '" + plat::shown(v) + "' (a whole number from 0 to 4294967295)";
         return std::nullopt;
       }
     } else if (a == "--keys") {
@@ -76,24 +112,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.keys_file = v;
     } else if (a == "--trace") {
-      if (!value(o.trace_file)) return std::nullopt;
+      if (!path(o.trace_file)) return std::nullopt;
     } else if (a == "--trace-tones") {
       o.trace_tones = true;
     } else if (a == "--shots") {
-      if (!value(o.shots_dir)) return std::nullopt;
+      if (!path(o.shots_dir)) return std::nullopt;
     } else if (a == "--audio-out") {
-      if (!value(o.audio_out)) return std::nullopt;
+      if (!path(o.audio_out)) return std::nullopt;
     } else if (a == "--record") {
-      if (!value(o.record_file)) return std::nullopt;
-      if (o.record_file.empty()) {
-        error = "bad value for --record: an empty file name";
-        return std::nullopt;
-      }
+      if (!path(o.record_file)) return std::nullopt;
     } else if (a == "--max-virtual-s") {
       if (!value(v)) return std::nullopt;
+      // The clock counts microseconds and the WAV samples in 64 bits: a
+      // limit beyond three years would overflow them.
       if (!parse_number(v, o.max_virtual_s) || !std::isfinite(o.max_virtual_s) ||
-          o.max_virtual_s <= 0) {
-        error = "bad value for --max-virtual-s: '" + v + "' (a positive number of seconds)";
+          o.max_virtual_s <= 0 || o.max_virtual_s > kMaxVirtualSeconds) {
+        error = "bad value for --max-virtual-s: '" + plat::shown(v) +
+                "' (a positive number of seconds, at most 100000000)";
         return std::nullopt;
       }
     } else if (a == "--help" || a == "-h") {
@@ -101,7 +136,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--version") {
       o.version = true;
     } else {
-      error = "unknown option: " + a;
+      error = "unknown option: " + plat::shown(a);
       return std::nullopt;
     }
   }

@@ -6,6 +6,7 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/reset.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 #include "sound/feedback.h"
@@ -183,19 +184,17 @@ void PROGRAM() {
   RestoreCrtMode();
 }
 
-namespace app {
-void reset_all() {
-  runtime::reset();
-  crt::reset();
-  graph::reset();
-  screen::reset();
-  quiz::reset();
-  feedback::reset();
-  voice::reset();
-  sbkit::reset();
-  dosfile::reset();
+namespace {
+void reset_program() {
   I1 = I2 = 0;
   CH1 = 0;
   IR = 0;
+}
+const plat::ResetHook reset_hook(plat::Layer::App, &reset_program);
+}  // namespace
+
+namespace app {
+void reset_all() {
+  plat::reset_modules();
 }
 }  // namespace app

@@ -18,6 +18,8 @@
 #include "app/program.h"
 #include "platform/backend.h"
 #include "platform/cp862.h"
+#include "platform/reset.h"
+#include "platform/shown.h"
 #include "quiz/question.h"
 
 namespace app::record {
@@ -186,8 +188,8 @@ class Recorder : public quiz::Observer {
     if (before >= 0 && ::ftruncate(fd_, before) != 0) {
       // Not a regular file, or not ours to shorten: nothing more to do.
     }
-    std::cerr << "geodrill: cannot write the record file " << path_ << ": " << errno_text(err)
-              << "; the rest of this session is not recorded\n";
+    std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
+              << errno_text(err) << "; the rest of this session is not recorded\n";
     return false;
   }
 
@@ -229,8 +231,8 @@ class Recorder : public quiz::Observer {
     if (!closed) err = errno;
     fd_ = -1;
     if (!closed && !failed_) {
-      std::cerr << "geodrill: cannot write the record file " << path_ << ": " << errno_text(err)
-                << "\n";
+      std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
+                << errno_text(err) << "\n";
       failed_ = true;
     }
     return !failed_;
@@ -265,6 +267,15 @@ class Recorder : public quiz::Observer {
 };
 
 std::unique_ptr<Recorder> g_record;
+
+// A record a run left open is dropped as it stands; a run closes its own
+// (run.cpp), so this is for runs that never reached their end.
+void reset() {
+  if (!g_record) return;
+  quiz::set_observer(nullptr);
+  g_record.reset();
+}
+const plat::ResetHook reset_hook(plat::Layer::App, &reset);
 
 }  // namespace
 
@@ -305,12 +316,12 @@ bool open(const std::string& path, std::string& error) {
   g_record.reset();
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "cannot open the record file " + path + ": " + errno_text(errno);
+    error = "cannot open the record file " + plat::shown(path) + ": " + errno_text(errno);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    error = "cannot open the record file " + path + ": " + errno_text(errno);
+    error = "cannot open the record file " + plat::shown(path) + ": " + errno_text(errno);
     ::close(fd);
     return false;
   }
@@ -323,7 +334,7 @@ bool open(const std::string& path, std::string& error) {
     std::string text;
     int err = 0;
     if (!read_whole(path, text, err)) {
-      error = "cannot read the record file " + path + ": " + errno_text(err);
+      error = "cannot read the record file " + plat::shown(path) + ": " + errno_text(err);
       ::close(fd);
       return false;
     }
@@ -335,7 +346,7 @@ bool open(const std::string& path, std::string& error) {
     } else {
       const auto rows = csv_parse(body);
       if (rows.empty() || rows.front() != header()) {
-        error = path +
+        error = plat::shown(path) +
                 " is not a record file (its first row is not the record's header); "
                 "name a new file or an earlier record";
         ::close(fd);
@@ -355,7 +366,7 @@ bool open(const std::string& path, std::string& error) {
   }
   int err = 0;
   if (!start.empty() && !write_all(fd, start, err)) {
-    error = "cannot write the record file " + path + ": " + errno_text(err);
+    error = "cannot write the record file " + plat::shown(path) + ": " + errno_text(err);
     if (::ftruncate(fd, st.st_size) != 0) {
       // Not a regular file: nothing to take back.
     }

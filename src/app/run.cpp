@@ -1,17 +1,24 @@
 #include "app/run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/program.h"
 #include "app/record.h"
 #include "backends/headless/headless_backend.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
+#include "platform/output.h"
+#include "platform/shown.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
 
@@ -23,13 +30,71 @@ namespace app {
 
 namespace {
 
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
+// A key script is typed by hand or made by a test; this is far beyond
+// either, and keeps a runaway input (/dev/zero) from filling the memory.
+constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
+
+void say(const std::string& line) {
+  std::cerr << "geodrill: " << plat::escape_controls(line) << "\n";
+}
+
+// The whole key script, from a file, a pipe or a device; a directory, a
+// failed read and a script over the cap are refused.
+bool read_key_script(const std::string& path, std::string& out, std::string& error) {
+  const std::string name = "the key script " + plat::shown(path);
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      error = "cannot read " + name + ": " + std::strerror(EISDIR);
+      return false;
+    }
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxKeyScriptBytes)
+      out.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  out.clear();
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      error = "cannot read " + name + ": " + std::strerror(err);
+      return false;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > kMaxKeyScriptBytes) {
+      ::close(fd);
+      error = name + " is larger than 16 MiB";
+      return false;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return true;
+}
+
+bool check_voices_dir(const std::string& dir, std::string& error) {
+  struct stat st {};
+  const std::string name = "the voice directory " + plat::shown(dir);
+  const bool found = ::stat(dir.c_str(), &st) == 0;
+  int err = 0;
+  if (found && !S_ISDIR(st.st_mode))
+    err = ENOTDIR;
+  else if (!found || ::access(dir.c_str(), R_OK | X_OK) != 0)
+    err = errno;
+  if (err == 0) return true;
+  error = "cannot read " + name + ": " + std::strerror(err);
+  return false;
 }
 
 // Where the voice files are looked for: the --voices directory alone, or the
@@ -49,6 +114,18 @@ std::vector<std::string> voice_dirs(const Options& o) {
   return dirs;
 }
 
+// The voice files a run may play: every .voc file in the voice directories.
+void add_voice_inputs(const std::vector<std::string>& dirs, plat::RunFiles& files) {
+  for (const auto& dir : dirs) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".voc") files.input("voice file", e.path().string());
+    }
+  }
+}
+
 // The emulated card: --sound-card, else BLASTER, else the customary default.
 bool configure_card(const Options& o, std::string& error) {
   if (o.sound_card) {
@@ -58,58 +135,101 @@ bool configure_card(const Options& o, std::string& error) {
   }
   if (const char* blaster = std::getenv("BLASTER"); blaster && *blaster) {
     if (sbkit::configure(blaster, error)) return true;
-    std::cerr << "geodrill: ignoring BLASTER: " << error << "\n";
+    say("ignoring BLASTER: " + error);
   }
   return sbkit::configure("A220 I7", error);
+}
+
+// --help and --version: a failed write is not a success.
+int print(const std::string& text, const char* what) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say(std::string("cannot write the ") + what + ": " + std::strerror(errno));
+    return plat::kOutputFailed;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, const WindowFactory& open_window) {
+  // Past a file-size limit a write fails and is reported like a full disk,
+  // instead of the signal ending the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  plat::reset_output_failures();
+
   std::string error;
   auto opt = parse_options(args, error);
   if (!opt) {
-    std::cerr << "geodrill: " << error << "\n" << usage();
+    say(error);
+    std::cerr << usage();
     return 2;
   }
   if (opt->help) {
-    std::cout << usage()
-              << "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n"
-                 "Headless runs take their keys from a script; see the README.\n";
-    return 0;
+    return print(std::string(usage()) + help_text(), "help text");
   }
-  if (opt->version) {
-    std::cout << "geodrill " << GEODRILL_VERSION << "\n";
-    return 0;
-  }
+  if (opt->version) return print("geodrill " GEODRILL_VERSION "\n", "version");
 
+  // Every input is read and every option checked before an output is opened:
+  // a run that cannot start leaves every file as it was.
   reset_all();
   graph::set_detected_display(opt->display);
   if (!configure_card(*opt, error)) {
-    std::cerr << "geodrill: " << error << "\n" << usage();
+    say(error);
+    std::cerr << usage();
     return 2;
   }
-  dosfile::set_search_dirs(voice_dirs(*opt));
+  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error)) {
+    say(error);
+    return 2;
+  }
+  const std::vector<std::string> dirs = voice_dirs(*opt);
+  dosfile::set_search_dirs(dirs);
 
-  std::ofstream trace_out;
-  if (!opt->trace_file.empty()) {
-    trace_out.open(opt->trace_file, std::ios::binary | std::ios::trunc);
-    if (!trace_out) {
-      std::cerr << "geodrill: cannot write the trace file " << opt->trace_file << "\n";
+  plat::RunFiles files;
+  add_voice_inputs(dirs, files);
+  std::string keys;
+  if (opt->keys) keys = *opt->keys;
+  if (opt->keys_file) {
+    if (!read_key_script(*opt->keys_file, keys, error)) {
+      say(error);
       return 2;
     }
-    trace::set_sink([&trace_out](const std::string& line) { trace_out << line << '\n'; });
-    trace::set_tones(opt->trace_tones);
-  } else {
-    trace::set_sink({});
-    trace::set_tones(false);
+    files.input("key script", *opt->keys_file);
+  }
+  plat::OutputFile* trace_file =
+      opt->trace_file.empty() ? nullptr : &files.output("trace file", opt->trace_file);
+  plat::OutputFile* audio_file =
+      opt->audio_out.empty()
+          ? nullptr
+          : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
+  if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
+  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file);
+  if (!files.check(error)) {
+    say(error);
+    return 2;
+  }
+
+  // The headless backend parses the key script and opens nothing.
+  std::unique_ptr<plat::Backend> window;
+  std::unique_ptr<plat::headless::HeadlessBackend> headless;
+  if (opt->headless) {
+    plat::headless::Options h;
+    h.seed = opt->seed;
+    h.max_virtual_s = opt->max_virtual_s;
+    h.shots_dir = opt->shots_dir;
+    h.keys = std::move(keys);
+    headless = plat::headless::HeadlessBackend::create(h, error);
+    if (!headless) {
+      say(error);
+      return 2;
+    }
   }
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
   if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
-    std::cerr << "geodrill: " << error << "\n";
-    trace::set_sink({});
+    say(error);
     return 2;
   }
   struct RecordCloser {
@@ -121,61 +241,65 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     ~RecordCloser() { record::close(); }
   } record_closer;
 
-  std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<plat::headless::HeadlessBackend> headless;
-  if (opt->headless) {
-    plat::headless::Options h;
-    h.seed = opt->seed;
-    h.max_virtual_s = opt->max_virtual_s;
-    h.audio_out = opt->audio_out;
-    h.shots_dir = opt->shots_dir;
-    if (opt->keys) h.keys = *opt->keys;
-    if (opt->keys_file && !read_file(*opt->keys_file, h.keys)) {
-      std::cerr << "geodrill: cannot read the key script " << *opt->keys_file << "\n";
-      trace::set_sink({});
-      return 2;
-    }
-    if (!h.shots_dir.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(h.shots_dir, ec);
-      if (ec) {
-        std::cerr << "geodrill: cannot make the shots directory " << h.shots_dir << "\n";
-        trace::set_sink({});
-        return 2;
-      }
-    }
-    headless = plat::headless::HeadlessBackend::create(h, error);
-    if (!headless) {
-      std::cerr << "geodrill: " << error << "\n";
-      trace::set_sink({});
-      return 2;
-    }
-    plat::install_backend(headless.get());
-  } else {
+  // The window before the other outputs: a run without a display empties no
+  // trace.
+  if (!opt->headless) {
     if (open_window) window = open_window(*opt, error);
     if (!window) {
       if (!open_window) error = "this build has no window backend";
-      std::cerr << "geodrill: " << error << "; try --headless\n";
-      trace::set_sink({});
+      say(error + "; try --headless");
       return 1;
     }
+  }
+
+  if (!files.open_outputs(error)) {
+    say(error);
+    return 2;
+  }
+  if (trace_file) {
+    trace::set_sink([trace_file](const std::string& line) {
+      trace_file->write(line);
+      trace_file->write("\n");
+    });
+    trace::set_tones(opt->trace_tones);
+  } else {
+    trace::set_sink({});
+    trace::set_tones(false);
+  }
+  if (headless) {
+    headless->write_audio_to(audio_file);
+    plat::install_backend(headless.get());
+  } else {
     plat::install_backend(window.get());
   }
+
+  // The end of every run: the outputs closed, the trace last, its last line
+  // the code the run ends with.
+  auto close_outputs = [&](int code) {
+    // A record row that could not be written makes the run's end a failed
+    // output, however the run ended.
+    if (!record::close()) code = plat::kOutputFailed;
+    if (headless) headless->finish();
+    files.close_outputs(trace_file);
+    if (plat::output_failed()) code = plat::kOutputFailed;
+    trace::exit(code);
+    trace::set_sink({});
+    if (trace_file && !trace_file->close()) code = plat::kOutputFailed;
+    return code;
+  };
+  plat::set_run_closer(close_outputs);
 
   int code = 0;
   try {
     PROGRAM();
   } catch (const plat::RunEnd& end) {
     code = end.code;
-    if (!end.message.empty()) std::cerr << "geodrill: " << end.message << "\n";
+    if (!end.message.empty()) say(end.message);
   }
-  // A record row that could not be written makes the run's end a failed
-  // output, however the run ended.
-  if (!record::close()) code = 5;
-  if (headless) headless->finish();
-  trace::exit(code);
-  trace::set_sink({});
+  plat::set_run_closer({});
+  code = close_outputs(code);
   plat::install_backend(nullptr);
+  plat::reset_output_failures();
   return code;
 }
 

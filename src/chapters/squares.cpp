@@ -45,9 +45,7 @@ void square_with_triangle() {
 
 // The side's row that most generators open with.
 void side_row(const ShortString<3>& side) {
-  ST = side + " : עובירה עלצ ךרוא"_t;
-  YMK = 6;
-  WR1();
+  write_row(6, side + " : עובירה עלצ ךרוא"_t);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dos/crt.h"
 
 #include "platform/backend.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 
 namespace {
@@ -9,7 +10,7 @@ int g_pending_scan = -1;
 }  // namespace
 
 char ReadKey() {
-  int code;
+  int code = 0;
   if (g_pending_scan >= 0) {
     code = g_pending_scan;
     g_pending_scan = -1;
@@ -63,3 +64,7 @@ void reset() {
   g_pending_scan = -1;
 }
 }  // namespace crt
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &crt::reset);
+}  // namespace

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/reset.h"
+
 namespace dosfile {
 
 namespace {
@@ -63,7 +65,7 @@ int open_file(const std::string& path, int& err) {
     err = dos_error_of(errno);
     return -1;
   }
-  struct stat st;
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     err = kAccessDenied;  // what DOS says to opening a directory
@@ -141,7 +143,7 @@ void close(std::uint16_t handle) {
 bool size(std::uint16_t handle, std::uint64_t& bytes) {
   std::lock_guard<std::mutex> lock(mu);
   int fd = fd_of(handle);
-  struct stat st;
+  struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return false;
   bytes = static_cast<std::uint64_t>(st.st_size);
   return true;
@@ -179,3 +181,7 @@ void reset() {
 }
 
 }  // namespace dosfile
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &dosfile::reset);
+}  // namespace

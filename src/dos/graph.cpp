@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "dos/font.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 
 namespace {
@@ -442,3 +443,7 @@ void reset() {
 }
 
 }  // namespace graph
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &graph::reset);
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/backend.h"
+#include "platform/reset.h"
 
 std::uint32_t RandSeed = 0;
 
@@ -50,3 +51,7 @@ void reset() {
   RandSeed = 0;
 }
 }  // namespace runtime
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Dos, &runtime::reset);
+}  // namespace

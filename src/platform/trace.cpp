@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp862.h"
+#include "platform/reset.h"
 
 namespace trace {
 
@@ -25,6 +26,14 @@ const char* hname(int h) {
 const char* vname(int v) {
   return v == 0 ? "bottom" : v == 1 ? "center" : "top";
 }
+
+// No sink until the run sets one; no answer until an exercise is posed.
+void reset() {
+  g_sink = {};
+  g_tones = false;
+  g_answer = 0;
+}
+const plat::ResetHook reset_hook(plat::Layer::Platform, &reset);
 }  // namespace
 
 void set_sink(Sink sink) {

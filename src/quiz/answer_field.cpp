@@ -1,10 +1,24 @@
 #include "quiz/answer_field.h"
 
+#include <cstdint>
+
 #include "dos/crt.h"
 #include "dos/graph.h"
+#include "platform/reset.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
-#include "sound/feedback.h"
+
+namespace {
+// Where the next digit goes, 1 to 8. The original shares one counter I
+// among many procedures; the answer field sets it before every use and no
+// other procedure reads what the field leaves, so the field keeps its own.
+std::int16_t I = 0;
+
+void reset() {
+  I = 0;
+}
+const plat::ResetHook reset_hook(plat::Layer::Quiz, &reset);
+}  // namespace
 
 void CLRC() {
   SetColor(0);

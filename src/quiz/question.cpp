@@ -4,6 +4,7 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 #include "quiz/answer_field.h"
 #include "screen/screen.h"
@@ -89,3 +90,7 @@ void reset() {
   g_observer = nullptr;
 }
 }  // namespace quiz
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Quiz, &quiz::reset);
+}  // namespace

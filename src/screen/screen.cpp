@@ -2,6 +2,7 @@
 
 #include "dos/graph.h"
 #include "dos/text.h"
+#include "platform/reset.h"
 
 std::int16_t GD = 0, GM = 0;
 std::int16_t TVX = 0, TVY = 0;
@@ -127,3 +128,7 @@ void reset() {
 }
 
 }  // namespace screen
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Screen, &screen::reset);
+}  // namespace

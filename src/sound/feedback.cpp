@@ -2,6 +2,7 @@
 
 #include "dos/crt.h"
 #include "dos/runtime.h"
+#include "platform/reset.h"
 #include "sound/voice.h"
 
 char SWRM = '3';
@@ -70,3 +71,7 @@ void reset() {
   I = 0;
 }
 }  // namespace feedback
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Sound, &feedback::reset);
+}  // namespace

@@ -8,7 +8,9 @@
 extern char SWRM;             // sound mode: '2' voice through the sound card, '3' none
 extern char SWZL;             // tone switch: '1' on, '2' off
 extern ShortString<255> VF1;  // praise file chosen last
-// The program's one shared loop counter; several procedures leave a value in it.
+// The counter of VCGD (the praise drawn, 0 to 2) and of BIRDSOUND (the chirps,
+// left at 25). The original shares one counter I with the answer field too,
+// which sets its own before every use; the field keeps its own (answer_field.cpp).
 extern std::int16_t I;
 
 void VCGD();                                  // spoken praise

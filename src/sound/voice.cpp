@@ -6,6 +6,7 @@
 #include "dos/dosfile.h"
 #include "dos/runtime.h"
 #include "dos/shortstring.h"
+#include "platform/reset.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
 
@@ -13,10 +14,10 @@ bool SW_VOC = false;
 
 void INIT_VOC() {
   static constexpr std::uint16_t kCandidates[] = {0x220, 0x230, 0x240, 0x250, 0x260};
-  _CT_IO_ADDX = 0x210;
+  CT_IO_ADDX = 0x210;
   // The first port that answers stays and is probed again by the rest.
   for (std::uint16_t port : kCandidates) {
-    if ((SBC_CHECK_CARD() & 4) == 0) _CT_IO_ADDX = port;
+    if ((SBC_CHECK_CARD() & 4) == 0) CT_IO_ADDX = port;
   }
   if ((SBC_CHECK_CARD() & 4) != 0 && SBC_SCAN_INT() != 0 && CTVD_INIT(4) == 0) {
     SW_VOC = true;
@@ -63,11 +64,11 @@ void PLAY_VOICE_IN_BKGND() {
         default:
           break;
       }
-    } else if ((_CT_VOICE_STATUS & 0xFF) != 0) {
+    } else if ((CT_VOICE_STATUS & 0xFF) != 0) {
       // Instead of spinning: wait a little for a key, the voice plays on.
       WaitKey(10);
     }
-  } while ((_CT_VOICE_STATUS & 0xFF) != 0);
+  } while ((CT_VOICE_STATUS & 0xFF) != 0);
 }
 
 void SHOW_ERROR() {
@@ -107,3 +108,7 @@ void reset() {
   sbkit::reset();
 }
 }  // namespace voice
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Sound, &voice::reset);
+}  // namespace

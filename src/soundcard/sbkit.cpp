@@ -6,11 +6,13 @@
 #include "dos/dosfile.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/reset.h"
+#include "platform/shown.h"
 #include "soundcard/private/voc.h"
 
-std::uint16_t _CT_IO_ADDX = 0x220;
-std::uint16_t _CT_INT_NUM = 7;
-std::atomic<std::uint16_t> _CT_VOICE_STATUS{0};
+std::uint16_t CT_IO_ADDX = 0x220;
+std::uint16_t CT_INT_NUM = 7;
+std::atomic<std::uint16_t> CT_VOICE_STATUS{0};
 
 namespace {
 
@@ -31,7 +33,7 @@ std::shared_ptr<voc::Player> playing;
 std::vector<std::uint16_t> probed;
 
 bool answers() {
-  return card.present && _CT_IO_ADDX == card.port && plat::backend().mixer() != nullptr;
+  return card.present && CT_IO_ADDX == card.port && plat::backend().mixer() != nullptr;
 }
 
 int refuse(int err, int ext = 0) {
@@ -57,26 +59,26 @@ class HandleSource : public voc::Source {
 void stop_playing() {
   if (playing) playing->stop();
   playing.reset();
-  _CT_VOICE_STATUS = 0;
+  CT_VOICE_STATUS = 0;
 }
 
 }  // namespace
 
 std::uint16_t SBC_CHECK_CARD() {
-  if (probed.size() < 64) probed.push_back(_CT_IO_ADDX);
+  if (probed.size() < 64) probed.push_back(CT_IO_ADDX);
   return answers() ? 4 : 0;
 }
 
 std::uint16_t SBC_SCAN_INT() {
   bool line_ok = card.irq == 2 || card.irq == 3 || card.irq == 5 || card.irq == 7;
-  _CT_INT_NUM = answers() && line_ok ? card.irq : 0;
-  return _CT_INT_NUM;
+  CT_INT_NUM = answers() && line_ok ? card.irq : 0;
+  return CT_INT_NUM;
 }
 
 int CTVD_INIT(std::uint16_t) {
-  if (!answers() || _CT_INT_NUM != card.irq) return refuse(voc::kNoCard);
+  if (!answers() || CT_INT_NUM != card.irq) return refuse(voc::kNoCard);
   started = true;
-  _CT_VOICE_STATUS = 0;
+  CT_VOICE_STATUS = 0;
   return refuse(0);
 }
 
@@ -88,19 +90,19 @@ void CTVD_SPEAKER(std::uint16_t on) {
 
 int CTVD_OUTPUT(std::uint16_t handle) {
   if (!started) return refuse(voc::kNotStarted);
-  if (_CT_VOICE_STATUS != 0) return refuse(voc::kBusy);
+  if (CT_VOICE_STATUS != 0) return refuse(voc::kBusy);
   plat::AudioMixer* mixer = plat::backend().mixer();
   if (!mixer) return refuse(voc::kNotStarted);
   std::uint64_t size = 0;
   if (!dosfile::size(handle, size)) return refuse(voc::kReadFailed, dosfile::kInvalidHandle);
   auto player = std::make_shared<voc::Player>(std::make_unique<HandleSource>(handle, size),
-                                              mixer->rate(), &_CT_VOICE_STATUS);
+                                              mixer->rate(), &CT_VOICE_STATUS);
   if (int e = player->start(); e != 0) return refuse(e, player->dos_error());
   refuse(0);
   player->set_muted(!speaker);
   playing = player;
   // Raised before the mixer can pull the voice, so that its end clears it.
-  _CT_VOICE_STATUS = 1;
+  CT_VOICE_STATUS = 1;
   mixer->set_voice(player);
   return 0;
 }
@@ -149,7 +151,7 @@ namespace sbkit {
 
 bool configure(std::string_view setting, std::string& error) {
   auto bad = [&](std::string_view why) {
-    error = "bad sound card setting \"" + std::string(setting) + "\": " + std::string(why) +
+    error = "bad sound card setting \"" + plat::shown(setting) + "\": " + std::string(why) +
             " (expected e.g. \"A220 I7\" or \"none\")";
     return false;
   };
@@ -175,10 +177,10 @@ bool configure(std::string_view setting, std::string& error) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[0])));
     std::string_view value = tok.substr(1);
     if (!std::isalpha(static_cast<unsigned char>(tok[0])) || value.empty())
-      return bad("\"" + std::string(tok) + "\" is not a letter followed by a value");
+      return bad("\"" + plat::shown(tok) + "\" is not a letter followed by a value");
     for (char v : value) {
       if (!std::isalnum(static_cast<unsigned char>(v)))
-        return bad("\"" + std::string(tok) + "\" has a stray character");
+        return bad("\"" + plat::shown(tok) + "\" has a stray character");
     }
     if (letter == 'A') {
       if (value.size() > 4) return bad("the port must be at most four hex digits");
@@ -217,8 +219,12 @@ void reset() {
   started = false;
   speaker = false;
   drv_error = ext_error = 0;
-  _CT_IO_ADDX = 0x220;
-  _CT_INT_NUM = 7;
+  CT_IO_ADDX = 0x220;
+  CT_INT_NUM = 7;
 }
 
 }  // namespace sbkit
+
+namespace {
+const plat::ResetHook reset_hook(plat::Layer::Soundcard, &sbkit::reset);
+}  // namespace

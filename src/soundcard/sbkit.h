@@ -4,7 +4,7 @@
 // The card sits at the base port and interrupt line set by configure(); it
 // answers only there, and only when the backend has an audio output. The
 // voice is played into the backend's mixer and so is heard on the audio side
-// while the program polls _CT_VOICE_STATUS.
+// while the program polls CT_VOICE_STATUS.
 //
 // Driver error numbers (CTVD_DRV_ERROR); CTVD_EXT_ERROR gives the DOS error
 // behind the last one, 0 when DOS did not fail:
@@ -20,7 +20,7 @@
 //      absurd rate (outside 1000..100000 Hz), a bad channel count, a repeat
 //      end without its start, repeats nested over 8 deep; what came before
 //      it has played
-//   7  CTVD_INIT found no card at _CT_IO_ADDX with _CT_INT_NUM
+//   7  CTVD_INIT found no card at CT_IO_ADDX with CT_INT_NUM
 #pragma once
 
 #include <atomic>
@@ -29,17 +29,20 @@
 #include <string_view>
 #include <vector>
 
+// The kit's three variables. Its own names begin with an underscore and a
+// capital, which C++ keeps for the implementation; each keeps that name
+// without the underscore.
 // Base I/O port the kit talks to; 0x220 at start.
-extern std::uint16_t _CT_IO_ADDX;
+extern std::uint16_t CT_IO_ADDX;  // the kit's _CT_IO_ADDX
 // Interrupt line; 7 at start, set by SBC_SCAN_INT.
-extern std::uint16_t _CT_INT_NUM;
+extern std::uint16_t CT_INT_NUM;  // the kit's _CT_INT_NUM
 // Not 0 while a voice is being output. Written on the audio side when the
 // voice ends, hence atomic.
-extern std::atomic<std::uint16_t> _CT_VOICE_STATUS;
+extern std::atomic<std::uint16_t> CT_VOICE_STATUS;  // the kit's _CT_VOICE_STATUS
 
-// Flags of what answers at _CT_IO_ADDX: 4 = the voice processor.
+// Flags of what answers at CT_IO_ADDX: 4 = the voice processor.
 std::uint16_t SBC_CHECK_CARD();
-// Sets _CT_INT_NUM to the line the card interrupts on (2, 3, 5 or 7) and
+// Sets CT_INT_NUM to the line the card interrupts on (2, 3, 5 or 7) and
 // returns it; 0 when none answered.
 std::uint16_t SBC_SCAN_INT();
 // Starts the driver with the given buffer setting; 0 or an error number.

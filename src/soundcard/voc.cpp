@@ -168,7 +168,7 @@ bool Decoder::sox_short_block(std::uint32_t len) {
 }
 
 void Decoder::next_block() {
-  std::uint8_t type;
+  std::uint8_t type = 0;
   if (fetch(&type, 1) != 1) {
     // The data ends on a block boundary without a terminator: the voice is
     // simply over (the terminator is customary, not needed).
@@ -362,7 +362,7 @@ std::size_t Decoder::decode(std::int16_t* out, std::size_t n) {
     bool adpcm = fmt_.codec == Codec::kAdpcm4 || fmt_.codec == Codec::kAdpcm3 ||
                  fmt_.codec == Codec::kAdpcm2;
     if (adpcm) {
-      std::uint8_t b;
+      std::uint8_t b = 0;
       if (fetch(&b, 1) != 1) {
         data_left_ = 0;
         break;
@@ -386,7 +386,7 @@ std::size_t Decoder::decode(std::int16_t* out, std::size_t n) {
       }
       continue;
     }
-    std::size_t width = (fmt_.codec == Codec::kPcm16 ? 2 : 1) * fmt_.channels;
+    std::size_t width = std::size_t{fmt_.codec == Codec::kPcm16 ? 2u : 1u} * fmt_.channels;
     std::size_t frames = std::min<std::uint64_t>({n - k, sizeof raw / width, data_left_ / width});
     if (frames == 0) {
       // A partial frame at the end of a block cannot be played.
@@ -407,7 +407,7 @@ std::size_t Decoder::decode(std::int16_t* out, std::size_t n) {
             sum += (q[c] - 128) * 256;
             break;
           case Codec::kPcm16:
-            sum += static_cast<std::int16_t>(le16(q + 2 * c));
+            sum += static_cast<std::int16_t>(le16(q + 2L * c));
             break;
           case Codec::kALaw:
             sum += from_alaw(q[c]);
@@ -525,7 +525,7 @@ std::size_t Player::pull(std::int16_t* out, std::size_t n) {
   std::size_t k = 0;
   while (k < n) {
     while (phase_ >= 1.0) {
-      int s, r;
+      int s = 0, r = 0;
       if (!next_source_sample(s, r)) {
         finish();
         return k;
@@ -544,7 +544,8 @@ std::size_t Player::pull(std::int16_t* out, std::size_t n) {
     const double c2 = h_[0] - 2.5 * h_[1] + 2.0 * h_[2] - 0.5 * h_[3];
     const double c3 = 0.5 * (h_[3] - h_[0]) + 1.5 * (h_[1] - h_[2]);
     const double v = ((c3 * t + c2) * t + c1) * t + h_[1];
-    out[k++] = muted_ ? 0 : static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+    out[k++] =
+        muted_ ? std::int16_t{0} : static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
     phase_ += static_cast<double>(rate1_) / device_rate_;
   }
   return k;

@@ -1,39 +1,90 @@
-// The seed table the quadrilateral chapters share: a generator run over many
-// seeds with a right answer, its draws, rows, computation and verdict checked.
+// The one case table of the chapter tests: each generator run over a few
+// hundred seeds, its draws, rows, computation, verdict and figure checked.
+// A chapter test lists its cases and instantiates the table with them
+// (tests/rhombus_test.cpp):
+//
+//   TEST_P(SeedTable, OverManySeeds) { check_over_seeds(GetParam()); }
+//   INSTANTIATE_TEST_SUITE_P(Rhombus, SeedTable,
+//                            ::testing::ValuesIn(in_chapter(7, cases(), figure)),
+//                            seed_case_name);
+//
+// Each generator is then a test of its own, named after it: `ctest -R QZ5` or
+// `--gtest_filter='*QZ5*'` runs the clock exercise alone.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-// A value drawn with Random: its bounds, and both ends must turn up over the
-// seeds.
+// A value a generator draws or derives from its draws: its bounds, and the
+// values that must turn up over the seeds (both ends unless told otherwise).
 struct Draw {
-  const std::int32_t* v;
-  int lo, hi;
+  Draw(const std::int32_t* var, std::int32_t lo, std::int32_t hi);
+  Draw(std::function<std::int32_t()> value, std::int32_t lo, std::int32_t hi);
+  // Exactly these values, each at least once.
+  static Draw exactly(std::function<std::int32_t()> value, std::set<std::int32_t> all);
+  // Every step-th value from lo to hi, each at least once.
+  static Draw every(std::function<std::int32_t()> value, std::int32_t lo, std::int32_t hi,
+                    std::int32_t step);
+  // Only the top end must turn up: the bottom needs several draws at their least.
+  Draw top_end_only() &&;
+
+  std::function<std::int32_t()> value;
+  std::int32_t lo, hi;
+  std::set<std::int32_t> all;  // empty: the two ends
+  bool low_end = true;
 };
 
 struct Expected {
-  std::vector<std::string> rows;  // rows 6, 7, ... in stored order
-  std::string stans;
+  std::vector<std::string> rows;          // rows 6, 7, ... in stored order
+  std::optional<std::string> stans = {};  // the computation; nullopt: not compared
 };
 
 struct SeedCase {
-  const char* name;
+  const char* name;  // the generator's name, and the test's
   void (*gen)();
-  std::vector<Draw> draws;
-  std::function<void()> more;  // what the draws must satisfy, and ANS
-  std::function<Expected()> expected;
-  bool whole_steps = true;  // every step of the computation is a whole number
+  std::vector<Draw> draws = {};
+  std::function<void()> more = {};          // what the draws must satisfy, and ANS
+  std::function<Expected()> expected = {};  // null: the rows are only counted (`rows`)
+  bool whole_steps = true;                  // every step of the computation is whole: it gives ANS
+
+  int chapter = 0;
+  std::function<void()> figure = {};            // checks the final screen
+  std::string title = {};                       // stored; empty: not compared
+  int rows = 0;                                 // statement rows; 0: as many as `expected` gives
+  int prompt_color = 13;                        // the colour the figure leaves for the answer field
+  int colour_row = 0;                           // a statement row written in another colour ...
+  int colour = 14;                              // ... this one
+  std::int32_t ans_lo = 1, ans_hi = 9'999'999;  // the answer field holds seven digits
+  std::uint32_t first_seed = 1, seed_step = 7919;
+  int wrong_every = 0;                // seeds divisible by it answer wrong; 0: never
+  bool replay = false;                // RandSeed set back to the seed before `more`
+  std::function<void()> before = {};  // runs before the generator
 };
 
-// 300 seeds: draws in range with both ends reached, ANS above 0, STANS as
-// expected (and evaluating to ANS when its steps are whole), no row cut, the
-// rows in colour 14 between the title and the answer prompt, the prompt in
-// colour 13, the answer judged right. `figure` checks the final screen.
-void check_over_seeds(const SeedCase& c, int chapter, const std::function<void()>& figure);
+// The chapter's cases, each given its chapter number and figure check.
+std::vector<SeedCase> in_chapter(int chapter, std::vector<SeedCase> cases,
+                                 const std::function<void()>& figure);
+
+// 300 seeds. Each: nothing cut, the draws in range, `more`, ANS in range, the
+// computation as expected, evaluating to ANS when its steps are whole and
+// short enough for its row, one exercise and one verdict traced, the tally of
+// the chapter counted, the title on top, the statement rows centred in colour
+// 14 at their rows, the prompt in its colour, after a wrong answer the
+// computation on row 17, the figure. Over all seeds: every value of each draw
+// that must turn up did.
+void check_over_seeds(const SeedCase& c);
+
+class SeedTable : public ::testing::TestWithParam<SeedCase> {};
+std::string seed_case_name(const ::testing::TestParamInfo<SeedCase>& info);
+void PrintTo(const SeedCase& c, std::ostream* os);
 
 }  // namespace testing_support

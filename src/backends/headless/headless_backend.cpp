@@ -1,6 +1,7 @@
 #include "backends/headless/headless_backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "backends/headless/png.h"
@@ -12,29 +13,29 @@ namespace plat::headless {
 
 namespace {
 
-void put16(std::FILE* f, std::uint16_t v) {
-  std::fputc(v & 0xFF, f);
-  std::fputc(v >> 8, f);
+void put16(std::string& h, std::uint16_t v) {
+  h += static_cast<char>(v & 0xFF);
+  h += static_cast<char>(v >> 8);
 }
-void put32(std::FILE* f, std::uint32_t v) {
-  put16(f, static_cast<std::uint16_t>(v & 0xFFFF));
-  put16(f, static_cast<std::uint16_t>(v >> 16));
+void put32(std::string& h, std::uint32_t v) {
+  put16(h, static_cast<std::uint16_t>(v & 0xFFFF));
+  put16(h, static_cast<std::uint16_t>(v >> 16));
 }
 
-void wav_header(std::FILE* f, std::uint32_t samples) {
-  std::fseek(f, 0, SEEK_SET);
-  std::fwrite("RIFF", 1, 4, f);
-  put32(f, 36 + samples * 2);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put32(f, 16);
-  put16(f, 1);  // PCM
-  put16(f, 1);  // mono
-  put32(f, HeadlessBackend::kRate);
-  put32(f, HeadlessBackend::kRate * 2);
-  put16(f, 2);
-  put16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  put32(f, samples * 2);
+std::string wav_header(std::uint32_t samples) {
+  std::string h = "RIFF";
+  put32(h, 36 + samples * 2);
+  h += "WAVEfmt ";
+  put32(h, 16);
+  put16(h, 1);  // PCM
+  put16(h, 1);  // mono
+  put32(h, HeadlessBackend::kRate);
+  put32(h, HeadlessBackend::kRate * 2);
+  put16(h, 2);
+  put16(h, 16);
+  h += "data";
+  put32(h, samples * 2);
+  return h;
 }
 
 }  // namespace
@@ -46,15 +47,12 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std
   if (!keys) return nullptr;
   std::unique_ptr<HeadlessBackend> b(new HeadlessBackend(opt));
   b->keys_ = std::move(*keys);
-  if (!opt.audio_out.empty()) {
-    b->wav_ = std::fopen(opt.audio_out.c_str(), "wb");
-    if (!b->wav_) {
-      error = "cannot write the audio file " + opt.audio_out;
-      return nullptr;
-    }
-    wav_header(b->wav_, 0);
-  }
   return b;
+}
+
+void HeadlessBackend::write_audio_to(OutputFile* wav) {
+  wav_ = wav;
+  if (wav_) wav_->write(wav_header(0));
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -85,7 +83,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   for (std::uint64_t pos = mixer_.position(); pos < target; pos = mixer_.position()) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - pos, 4096));
     mixer_.render(buf, n);
-    std::fwrite(buf, sizeof(std::int16_t), n, wav_);  // little-endian hosts
+    wav_->write(buf, sizeof(std::int16_t) * n);  // little-endian hosts
     wav_samples_ += n;
   }
 }
@@ -95,7 +93,7 @@ std::int64_t HeadlessBackend::due_us(const ScriptKey& k) const {
 }
 
 void HeadlessBackend::take_shot() {
-  if (opt_.shots_dir.empty()) return;
+  if (opt_.shots_dir.empty() || shots_failed_) return;
   ++shots_;
   char name[32];
   std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
@@ -108,8 +106,12 @@ void HeadlessBackend::take_shot() {
   std::size_t colors = 16;
   for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
   const std::vector<std::uint32_t> palette(lut, lut + colors);
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette))
-    throw RunEnd{1, "cannot write the shot " + opt_.shots_dir + name};
+  errno = 0;
+  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette)) {
+    // Said once; the run goes on without shots and ends with kOutputFailed.
+    report_output_failure("shot", opt_.shots_dir + name, errno != 0 ? errno : EIO);
+    shots_failed_ = true;
+  }
 }
 
 int HeadlessBackend::read_key() {
@@ -175,12 +177,11 @@ void HeadlessBackend::finish() {
   if (finished_) return;
   finished_ = true;
   if (wav_) {
-    // Let a tone still sounding be heard up to now, then close the file.
     // A RIFF file cannot say more than 4 GiB; a longer run keeps its samples
     // and the largest size the header can hold.
     const std::uint64_t most = (0xFFFFFFFFull - 36) / 2;
-    wav_header(wav_, static_cast<std::uint32_t>(std::min(wav_samples_, most)));
-    std::fclose(wav_);
+    const std::string h = wav_header(static_cast<std::uint32_t>(std::min(wav_samples_, most)));
+    wav_->write_at(0, h.data(), h.size());
     wav_ = nullptr;
   }
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "backends/headless/key_script.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/output.h"
 
 namespace plat::headless {
 
@@ -19,7 +19,6 @@ struct Options {
   std::uint32_t seed = 0;  // where the clock starts
   std::string keys;        // the key script
   std::string shots_dir;   // empty: no shots
-  std::string audio_out;   // empty: no WAV
   double max_virtual_s = 3600;
 };
 
@@ -29,9 +28,14 @@ class HeadlessBackend : public Backend {
   static constexpr std::int64_t kKeyStepUs = 200'000;
   static constexpr int kRate = 44100;
 
-  // nullptr and a message for a bad key script or an unwritable output.
+  // nullptr and a message for a bad key script.
   static std::unique_ptr<HeadlessBackend> create(const Options& opt, std::string& error);
+  // Everything played goes into this WAV file (opened, not owned); call
+  // before the run.
+  void write_audio_to(OutputFile* wav);
   ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   int read_key() override;
   bool key_waiting() override;
@@ -43,7 +47,7 @@ class HeadlessBackend : public Backend {
   void tone(int hz) override;
   AudioMixer* mixer() override { return &mixer_; }
 
-  // Renders the audio up to now and closes the WAV file; called once at the end.
+  // Fills in the WAV header; called once at the end, before the file closes.
   void finish();
   std::int64_t now_us() const { return now_us_; }
   int shots_taken() const { return shots_; }
@@ -64,9 +68,10 @@ class HeadlessBackend : public Backend {
   std::int64_t now_us_ = 0;
   std::int64_t last_read_us_ = 0;
   AudioMixer mixer_{kRate};
-  std::FILE* wav_ = nullptr;
+  OutputFile* wav_ = nullptr;
   std::uint64_t wav_samples_ = 0;
   int shots_ = 0;
+  bool shots_failed_ = false;  // a shot could not be written: no more are taken
   bool finished_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/backend.h"
+#include "platform/shown.h"
 
 namespace plat::headless {
 
@@ -63,7 +64,7 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
         int ms = 0;
         auto r = std::from_chars(num.data(), num.data() + num.size(), ms);
         if (r.ec != std::errc() || r.ptr != num.data() + num.size() || ms < 0) {
-          error = "bad delay <" + std::string(name) + "> in key script";
+          error = "bad delay <" + plat::shown(name) + "> in key script";
           return std::nullopt;
         }
         at = ms;
@@ -76,7 +77,7 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
       } else if (auto code = named_key(name)) {
         k.code = *code;
       } else {
-        error = "unknown key <" + std::string(name) + "> in key script";
+        error = "unknown key <" + plat::shown(name) + "> in key script";
         return std::nullopt;
       }
     } else {

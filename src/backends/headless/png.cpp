@@ -1,5 +1,8 @@
 #include "backends/headless/png.h"
 
+// The browser build has no libpng: png_stored.cpp writes its shots.
+#ifndef GEODRILL_PNG_STORED
+
 #include <png.h>
 
 #include <cstdio>
@@ -64,3 +67,5 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
 }
 
 }  // namespace plat::headless
+
+#endif  // GEODRILL_PNG_STORED

@@ -62,7 +62,6 @@ char us_unshifted(SDL_Scancode sc) {
     case SDL_SCANCODE_RIGHTBRACKET:
       return ']';
     case SDL_SCANCODE_BACKSLASH:
-      return '\\';
     case SDL_SCANCODE_NONUSBACKSLASH:
       return '\\';
     case SDL_SCANCODE_SEMICOLON:
@@ -127,7 +126,7 @@ int dos_key_code(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod) {
   if (kc > 32 && kc < 127) {
     ascii = static_cast<int>(kc);
   } else {
-    ascii = us_unshifted(sc);
+    ascii = static_cast<unsigned char>(us_unshifted(sc));
   }
   if (ascii == 0) return 0;
   if (ascii >= 'a' && ascii <= 'z') {

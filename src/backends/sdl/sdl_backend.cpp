@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "backends/sdl/keymap.h"
+#include "backends/sdl/outside.h"
 #include "backends/sdl/widen_row.h"
 #include "dos/graph.h"
 #include "platform/audio.h"
@@ -79,10 +81,13 @@ bool want_gpu_renderer() {
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowOptions& opt)
-      : opt_(opt), fullscreen_(opt.fullscreen), t0_(Clock::now()) {
-    exit_after_first_frame_ = env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1");
-  }
+      : opt_(opt),
+        fullscreen_(opt.fullscreen),
+        exit_after_first_frame_(env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1")),
+        t0_(Clock::now()) {}
 
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
   ~SdlBackend() override {
     if (audio_thread_) SDL_WaitThread(audio_thread_, nullptr);
     if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
@@ -90,6 +95,7 @@ class SdlBackend final : public Backend {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    unwatch_outside();
     if (video_) SDL_Quit();
   }
 
@@ -137,6 +143,7 @@ class SdlBackend final : public Backend {
       return false;
     }
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+    watch_outside(window_);
 
     // Keys come from key presses alone; no text input, no input method.
     SDL_StopTextInput();
@@ -228,7 +235,8 @@ class SdlBackend final : public Backend {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    return static_cast<std::uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000 + ms);
+    return static_cast<std::uint32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL +
+                                      ms);
   }
 
   void tone(int hz) override {
@@ -291,6 +299,9 @@ class SdlBackend final : public Backend {
       case SDL_RENDER_TARGETS_RESET:
         dirty_ = true;
         return;
+      case SDL_SYSWMEVENT:
+        check_outside_event(e);
+        return;
       default:
         return;
     }
@@ -322,12 +333,20 @@ class SdlBackend final : public Backend {
     return {w, h};
   }
 
-  int window_scale(Shown sh) const {
-    if (opt_.scale > 0) return opt_.scale;
+  // --scale, unless it does not fit the desktop; else the largest that fits.
+  int window_scale(Shown sh) {
     SDL_Rect r;
     const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    if (SDL_GetDisplayUsableBounds(display, &r) != 0) return 1;
-    return std::max(1, std::min(r.w / sh.w, (r.h - kDecorationAllowance) / sh.h));
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0) return opt_.scale > 0 ? opt_.scale : 1;
+    const int fits = std::max(1, std::min(r.w / sh.w, (r.h - kDecorationAllowance) / sh.h));
+    if (opt_.scale <= 0) return fits;
+    if (opt_.scale <= fits) return opt_.scale;
+    if (!scale_refused_) {
+      std::fprintf(stderr, "geodrill: --scale %d does not fit the desktop (%dx%d); using %d\n",
+                   opt_.scale, r.w, r.h, fits);
+      scale_refused_ = true;
+    }
+    return fits;
   }
 
   // The largest whole multiple of the shown size that fits, centred.
@@ -670,6 +689,7 @@ class SdlBackend final : public Backend {
   WindowOptions opt_;
   bool fullscreen_;
   bool exit_after_first_frame_ = false;
+  bool scale_refused_ = false;  // said once that --scale does not fit
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

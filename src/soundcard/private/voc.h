@@ -28,7 +28,7 @@ enum DriverError : int {
   kTruncated = 4,     // the file ends inside a block
   kBusy = 5,          // an output was asked for while a voice plays
   kBadVoiceData = 6,  // a codec, rate or block the driver cannot play
-  kNoCard = 7,        // CTVD_INIT found no card at _CT_IO_ADDX / _CT_INT_NUM
+  kNoCard = 7,        // CTVD_INIT found no card at CT_IO_ADDX / CT_INT_NUM
 };
 
 // Rates outside this range are refused as absurd.
@@ -108,7 +108,7 @@ class Decoder {
   std::uint64_t pos_ = 0;
   std::uint64_t size_ = 0;
 
-  std::uint8_t buf_[4096];
+  std::uint8_t buf_[4096] = {};
   std::uint64_t buf_at_ = 0;
   std::size_t buf_len_ = 0;
 
@@ -182,7 +182,7 @@ class Player : public plat::VoiceSource {
   bool paused_ = false;
   bool muted_ = false;
 
-  std::int16_t src_buf_[256];
+  std::int16_t src_buf_[256] = {};
   std::size_t src_len_ = 0;
   std::size_t src_pos_ = 0;
   int src_rate_ = 0;

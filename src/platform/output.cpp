@@ -1,0 +1,387 @@
+#include "platform/output.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/reset.h"
+#include "platform/shown.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_failed = false;
+RunCloser g_closer;
+
+void reset() {
+  g_failed = false;
+  g_closer = {};
+}
+const ResetHook reset_hook(Layer::Platform, &reset);
+
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
+
+std::string reason(int errnum) {
+  return std::strerror(errnum);
+}
+
+std::string cannot_write(std::string_view what, std::string_view path, const std::string& why) {
+  return "cannot write the " + std::string(what) + " " + shown(path) + ": " + why;
+}
+
+// What a path names, for telling whether two paths are one file.
+struct FileId {
+  bool exists = false;
+  struct stat st {};
+  std::string canonical;
+};
+
+FileId identify(const std::string& path) {
+  FileId id;
+  id.exists = ::stat(path.c_str(), &id.st) == 0;
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (ec) abs = path;
+  fs::path canon = fs::weakly_canonical(abs, ec);
+  id.canonical = (ec ? abs : canon).lexically_normal().string();
+  return id;
+}
+
+// One file that a write would destroy: regular files and directories. Two
+// outputs on /dev/null, or on one terminal, harm nothing.
+bool same_file(const FileId& a, const FileId& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return a.canonical == b.canonical;
+  auto destroyable = [](const struct stat& s) { return S_ISREG(s.st_mode) || S_ISDIR(s.st_mode); };
+  return destroyable(a.st) && destroyable(b.st) && a.st.st_dev == b.st.st_dev &&
+         a.st.st_ino == b.st.st_ino;
+}
+
+bool inside(const std::string& dir, const std::string& path) {
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+         (dir.back() == '/' || path[dir.size()] == '/');
+}
+
+// Can a file be created at (or opened for writing at) path? Opens nothing.
+bool can_create(const OutputFile& out, std::string& error) {
+  struct stat st {};
+  const std::string& path = out.path();
+  if (path.empty()) {
+    error = "the " + out.what() + " needs a name";
+    return false;
+  }
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = cannot_write(out.what(), path, reason(EISDIR));
+      return false;
+    }
+    if (out.needs_seek() && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+      error = cannot_write(out.what(), path,
+                           "it is a pipe, and the header is filled in when the run ends");
+      return false;
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      error = cannot_write(out.what(), path, reason(errno));
+      return false;
+    }
+    return true;
+  }
+  if (errno != ENOENT) {
+    error = cannot_write(out.what(), path, reason(errno));
+    return false;
+  }
+  std::string parent = fs::path(path).parent_path().string();
+  if (parent.empty()) parent = ".";
+  const bool found = ::stat(parent.c_str(), &st) == 0;
+  int err = 0;
+  if (found && !S_ISDIR(st.st_mode))
+    err = ENOTDIR;
+  else if (!found || ::access(parent.c_str(), W_OK | X_OK) != 0)
+    err = errno;
+  if (err != 0) {
+    error = cannot_write(out.what(), path, reason(err));
+    return false;
+  }
+  return true;
+}
+
+// The shots directory: existing and holding nothing but shots, or creatable.
+bool check_shots_dir(const std::string& dir, std::string& error) {
+  const std::string what = "the shots directory " + shown(dir);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) {
+      error = what + " is not a directory";
+      return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+      error = "cannot write into " + what + ": " + reason(errno);
+      return false;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+      error = "cannot read " + what + ": " + reason(errno);
+      return false;
+    }
+    std::string other;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat es {};
+      const bool regular = ::lstat((fs::path(dir) / name).c_str(), &es) == 0 && S_ISREG(es.st_mode);
+      if (!regular || !is_shot_name(name)) {
+        other = name;
+        break;
+      }
+    }
+    ::closedir(d);
+    if (!other.empty()) {
+      error = what + " holds other files than shots (" + shown(other) +
+              "); give an empty or a new directory";
+      return false;
+    }
+    return true;
+  }
+  // Made at the start of the run: the nearest existing parent must take it.
+  fs::path p = fs::absolute(dir);
+  while (p.has_parent_path() && p != p.root_path() && ::stat(p.c_str(), &st) != 0)
+    p = p.parent_path();
+  if (!S_ISDIR(st.st_mode) || ::access(p.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot make " + what + ": " + reason(S_ISDIR(st.st_mode) ? EACCES : ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool output_failed() {
+  return g_failed;
+}
+
+void report_output_failure(std::string_view what, std::string_view path, int errnum) {
+  g_failed = true;
+  const std::string line = "geodrill: " + cannot_write(what, path, reason(errnum)) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+void reset_output_failures() {
+  g_failed = false;
+}
+
+bool is_shot_name(std::string_view name) {
+  constexpr std::string_view kHead = "shot-", kTail = ".png";
+  if (name.size() < kHead.size() + 4 + kTail.size()) return false;
+  if (name.substr(0, kHead.size()) != kHead || name.substr(name.size() - kTail.size()) != kTail)
+    return false;
+  const std::string_view digits =
+      name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// --- OutputFile
+
+OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek)
+    : what_(std::move(what)), path_(std::move(path)), mode_(mode), needs_seek_(needs_seek) {}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::open(std::string& error) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode_ == Mode::Append ? O_APPEND : O_TRUNC);
+  do {
+    fd_ = ::open(path_.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    error = cannot_write(what_, path_, reason(errno));
+    return false;
+  }
+  buffer_.reserve(kBufferBytes);
+  return true;
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (failed_ || fd_ < 0) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferBytes) flush_buffer();
+}
+
+void OutputFile::write(const void* data, std::size_t n) {
+  write(std::string_view(static_cast<const char*>(data), n));
+}
+
+void OutputFile::flush_buffer() {
+  std::size_t done = 0;
+  while (!failed_ && done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  if (failed_ || fd_ < 0) return;
+  flush_buffer();
+  const auto* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (!failed_ && done < n) {
+    const ssize_t k = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      fail(k < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(k);
+  }
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return !failed_;
+  if (!failed_) flush_buffer();
+  // Linux closes the descriptor even when close() reports an error; it is
+  // not retried.
+  if (::close(fd_) != 0 && !failed_) fail(errno);
+  fd_ = -1;
+  return !failed_;
+}
+
+void OutputFile::fail(int errnum) {
+  if (failed_) return;
+  failed_ = true;
+  buffer_.clear();
+  report_output_failure(what_, path_, errnum);
+}
+
+// --- RunFiles
+
+void RunFiles::input(std::string what, std::string path) {
+  inputs_.push_back({std::move(what), std::move(path)});
+}
+
+OutputFile& RunFiles::output(std::string what, std::string path, OutputFile::Mode mode,
+                             bool needs_seek) {
+  outputs_.push_back(
+      std::make_unique<OutputFile>(std::move(what), std::move(path), mode, needs_seek));
+  return *outputs_.back();
+}
+
+void RunFiles::external_output(std::string what, std::string path) {
+  externals_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path),
+                                                    OutputFile::Mode::Append, false));
+}
+
+void RunFiles::shots_dir(std::string path) {
+  shots_dir_ = std::move(path);
+}
+
+bool RunFiles::check(std::string& error) const {
+  std::vector<const OutputFile*> all;
+  for (const auto& o : outputs_) all.push_back(o.get());
+  for (const auto& o : externals_) all.push_back(o.get());
+  std::vector<FileId> out_ids;
+  out_ids.reserve(all.size());
+  for (const OutputFile* o : all) out_ids.push_back(identify(o->path()));
+  const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
+
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const OutputFile& o = *all[i];
+    const std::string name = "the " + o.what() + " " + shown(o.path());
+    for (const auto& in : inputs_) {
+      if (same_file(out_ids[i], identify(in.path))) {
+        error = name + " is the " + in.what + " " + shown(in.path) +
+                ": an output must not overwrite what the run reads";
+        return false;
+      }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(out_ids[i], out_ids[j])) {
+        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->path()) +
+                ": each output needs a file of its own";
+        return false;
+      }
+    }
+    if (!shots_dir_.empty() &&
+        (same_file(out_ids[i], shots) || inside(shots.canonical, out_ids[i].canonical))) {
+      error = name + " is inside the shots directory " + shown(shots_dir_) +
+              ", which holds the shots alone";
+      return false;
+    }
+  }
+  if (!shots_dir_.empty()) {
+    for (const auto& in : inputs_) {
+      const FileId id = identify(in.path);
+      if (same_file(id, shots) || inside(shots.canonical, id.canonical)) {
+        error = "the " + in.what + " " + shown(in.path) + " is inside the shots directory " +
+                shown(shots_dir_) + ", whose earlier shots are removed";
+        return false;
+      }
+    }
+  }
+  for (const OutputFile* o : all)
+    if (!can_create(*o, error)) return false;
+  return shots_dir_.empty() || check_shots_dir(shots_dir_, error);
+}
+
+bool RunFiles::open_outputs(std::string& error) {
+  if (!shots_dir_.empty()) {
+    std::error_code ec;
+    fs::create_directories(shots_dir_, ec);
+    if (ec) {
+      error = "cannot make the shots directory " + shown(shots_dir_) + ": " + ec.message();
+      return false;
+    }
+    for (const auto& e : fs::directory_iterator(shots_dir_, ec)) {
+      const std::string name = e.path().filename().string();
+      if (!is_shot_name(name)) continue;
+      if (!fs::remove(e.path(), ec) && ec) break;
+    }
+    if (ec) {
+      error = "cannot clear the earlier shots from " + shown(shots_dir_) + ": " + ec.message();
+      return false;
+    }
+  }
+  for (const auto& o : outputs_)
+    if (!o->open(error)) return false;
+  return true;
+}
+
+bool RunFiles::close_outputs(const OutputFile* last) {
+  bool ok = true;
+  for (const auto& o : outputs_)
+    if (o.get() != last) ok &= o->close();
+  return ok;
+}
+
+// --- the abrupt end
+
+void set_run_closer(RunCloser closer) {
+  g_closer = std::move(closer);
+}
+
+void end_run_now(int code, std::string_view line) {
+  const std::string text = "geodrill: " + escape_controls(line) + "\n";
+  std::fputs(text.c_str(), stderr);
+  if (g_closer) code = g_closer(code);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace plat

@@ -1,0 +1,34 @@
+#include "platform/reset.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct Entry {
+  Layer layer;
+  void (*reset)();
+};
+
+// Filled while the program's statics are constructed, before main.
+std::vector<Entry>& registry() {
+  static std::vector<Entry> entries;
+  return entries;
+}
+
+}  // namespace
+
+ResetHook::ResetHook(Layer layer, void (*reset)()) {
+  registry().push_back({layer, reset});
+}
+
+void reset_modules() {
+  std::vector<Entry> order = registry();
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Entry& a, const Entry& b) { return a.layer > b.layer; });
+  for (const Entry& e : order) e.reset();
+}
+
+}  // namespace plat

@@ -1,0 +1,271 @@
+// The page in a real headless Chromium: the same pixels as headless runs,
+// a whole flow read from the page's trace, sound, the touch keypad, a bad
+// query value, and the keys as the window maps them.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  canvasPixels,
+  differingPixels,
+  keyWaits,
+  launchChromium,
+  nextKeyWait,
+  openDrill,
+  readPng,
+  runNative,
+  serve,
+  site,
+  waitFor,
+} from './support.mjs';
+
+let server;
+let browser;
+const scratch = mkdtempSync(join(tmpdir(), 'geodrill-web-'));
+
+before(async () => {
+  server = await serve(site);
+  browser = await launchChromium();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Presses keys one at a time, each when the program waits for it.
+async function pressAtKeyWaits(page, keys) {
+  for (const key of keys) {
+    const n = await keyWaits(page);
+    await page.keyboard.press(key);
+    await nextKeyWait(page, n);
+  }
+}
+
+const emulatedWidth = (display) => (display === 'cga' ? 320 : 640);
+const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
+
+describe('the deterministic screens are the headless shots, pixel for pixel', () => {
+  for (const display of ['vga', 'ega', 'cga']) {
+    test(display, async () => {
+      // Title, sound choice ('2': none), tone choice, the first menu.
+      const keys = ['x', '2', '1'];
+      const shots = join(scratch, 'shots-' + display);
+      const code = runNative(
+        ['--headless', '--display', display, '--sound-card', 'none', '--keys', 'x21<Esc>x',
+         '--shots', shots],
+        scratch,
+      );
+      assert.equal(code, 0);
+
+      const { context, page, errors } = await openDrill(browser, server.url, `?display=${display}`);
+      let n = await nextKeyWait(page, 0);
+      for (let i = 0; i < 4; ++i) {
+        const shown = await canvasPixels(page);
+        const shot = readPng(join(shots, `shot-000${i + 1}.png`));
+        assert.equal(`${shown.width}x${shown.height}`, `${shot.width}x${shot.height}`);
+        assert.equal(differingPixels(shown, shot), 0, `${display} screen ${i + 1}`);
+        if (i < keys.length) {
+          await page.keyboard.press(keys[i]);
+          n = await nextKeyWait(page, n);
+        }
+      }
+      // Shown at 4:3, at a whole multiple of the emulated width.
+      const box = await page.locator('#screen').boundingBox();
+      assert.equal(box.width * 3, box.height * 4);
+      assert.equal(box.width % emulatedWidth(display), 0);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+test('a whole flow, read from the page trace: answers, sound, voices, the end, again', async () => {
+  const { context, page, events, errors } = await openDrill(browser, server.url, '?trace=1&trace-tones');
+  const since = (i, ev) => events.slice(i).filter((e) => e.ev === ev);
+
+  // No voice, tones on, the angles chapter.
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '1', '1']);
+  let exercise = await waitFor(() => since(0, 'exercise')[0], 'the first exercise');
+  assert.equal(exercise.chapter, 1);
+  assert.equal(await page.evaluate(() => Module.page.audioPeak), 0, 'nothing sounded yet');
+
+  // A wrong answer: the verdict, then the crash effect on the speaker.
+  let mark = events.length;
+  await pressAtKeyWaits(page, [...digitKeys(exercise.ans + 1), 'Enter']);
+  const wrong = await waitFor(() => since(mark, 'verdict')[0], 'the verdict');
+  assert.equal(wrong.right, false);
+  assert.equal(wrong.typed, String(exercise.ans + 1));
+  assert.ok(since(mark, 'tone').some((e) => e.hz > 0), 'the crash effect plays tones');
+  await page.waitForFunction(() => Module.page.audioPeak > 1000, null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => Module.page.audio.context.state), 'running');
+
+  // Next exercise, a right answer.
+  mark = events.length;
+  await pressAtKeyWaits(page, ['x']);
+  exercise = await waitFor(() => since(mark, 'exercise')[0], 'the second exercise');
+  mark = events.length;
+  await pressAtKeyWaits(page, [...digitKeys(exercise.ans), 'Enter']);
+  const right = await waitFor(() => since(mark, 'verdict')[0], 'the verdict');
+  assert.equal(right.right, true);
+
+  // Escape to the menu, Escape to the score table, the final key.
+  await pressAtKeyWaits(page, ['Escape', 'Escape']);
+  await page.keyboard.press('x');
+  const end = await waitFor(() => since(0, 'exit')[0], 'the end event');
+  assert.equal(end.code, 0);
+  await page.locator('#again').waitFor({ state: 'visible' });
+  assert.match(await page.locator('#end-message').textContent(), /הסתיים/);
+
+  // Again, with the sound card and its voices, tones off: a voice is heard.
+  mark = events.length;
+  await page.evaluate(() => {
+    Module.page.audioPeak = 0;
+  });
+  const waits = await keyWaits(page);
+  await page.locator('#again').click();
+  await nextKeyWait(page, waits);
+  await pressAtKeyWaits(page, ['x', '1', '2', '1']);
+  exercise = await waitFor(() => since(mark, 'exercise')[0], 'an exercise of the second run');
+  await pressAtKeyWaits(page, [...digitKeys(exercise.ans), 'Enter']);
+  const praise = await waitFor(() => since(mark, 'voice')[0], 'the voice event');
+  assert.match(praise.file, /\.voc$/);
+  await page.waitForFunction(() => Module.page.audioPeak > 1000, null, { timeout: 30000 });
+  await pressAtKeyWaits(page, ['Escape', 'Escape']);
+  await page.keyboard.press('Enter');
+  const end2 = await waitFor(() => since(mark, 'exit')[0], 'the second end event');
+  assert.equal(end2.code, 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the touch keypad answers an exercise', async () => {
+  const { context, page, events } = await openDrill(browser, server.url, '?trace=1', {
+    viewport: { width: 800, height: 1100 },
+    hasTouch: true,
+    isMobile: true,
+  });
+  const keypad = page.locator('#keypad');
+  await keypad.waitFor({ state: 'visible' });
+  const tap = async (label) => {
+    const n = await keyWaits(page);
+    await keypad.locator(`button[data-key="${label}"]`).tap();
+    await nextKeyWait(page, n);
+  };
+  await nextKeyWait(page, 0);
+  for (const key of ['1', '2', '2', '1']) await tap(key.charCodeAt(0));
+  const exercise = await waitFor(() => events.find((e) => e.ev === 'exercise'), 'an exercise');
+  for (const d of String(exercise.ans)) await tap(d.charCodeAt(0));
+  await tap(13);
+  const verdict = events.find((e) => e.ev === 'verdict');
+  assert.equal(verdict.right, true);
+  assert.equal(verdict.typed, String(exercise.ans));
+  await context.close();
+});
+
+test('a bad query value gives one clear line, on the page and on the console', async () => {
+  const { context, page, lines } = await openDrill(browser, server.url, '?display=xga');
+  await page.locator('#end').waitFor({ state: 'visible' });
+  const shown = await page.locator('#end-detail').textContent();
+  assert.match(shown, /--display/);
+  assert.match(shown, /xga/);
+  assert.equal(await page.locator('#again').isVisible(), false);
+  const errors = lines.filter((l) => l.type === 'error');
+  assert.equal(errors.length, 1, JSON.stringify(errors));
+  assert.match(errors[0].text, /^geodrill: bad value for --display: .*xga/);
+  await context.close();
+});
+
+test('keys map as the window maps them', async () => {
+  const { context, page } = await openDrill(browser, server.url, '?sound-card=none');
+  await nextKeyWait(page, 0);
+  const EXT = 0x100;
+  const cases = [
+    [{ code: 'Digit1', key: '1' }, 49],
+    [{ code: 'Digit1', key: '!', shiftKey: true }, 49], // a digit by its place
+    [{ code: 'Digit7', key: '&' }, 55], // AZERTY's top row
+    [{ code: 'Numpad4', key: 'ArrowLeft' }, 52], // whatever Num Lock says
+    [{ code: 'NumpadEnter', key: 'Enter' }, 13],
+    [{ code: 'Enter', key: 'Enter' }, 13],
+    [{ code: 'Backspace', key: 'Backspace' }, 8],
+    [{ code: 'Escape', key: 'Escape' }, 27],
+    [{ code: 'Space', key: ' ' }, 32],
+    [{ code: 'Tab', key: 'Tab' }, 9],
+    [{ code: 'Tab', key: 'Tab', shiftKey: true }, EXT | 15],
+    [{ code: 'ArrowLeft', key: 'ArrowLeft' }, EXT | 75],
+    [{ code: 'ArrowUp', key: 'ArrowUp' }, EXT | 72],
+    [{ code: 'Home', key: 'Home' }, EXT | 71],
+    [{ code: 'End', key: 'End' }, EXT | 79],
+    [{ code: 'F1', key: 'F1' }, EXT | 59],
+    [{ code: 'F10', key: 'F10' }, EXT | 68],
+    [{ code: 'F2', key: 'F2', shiftKey: true }, EXT | 85],
+    [{ code: 'F11', key: 'F11' }, 0], // the browser's full screen
+    [{ code: 'KeyA', key: 'a' }, 97],
+    [{ code: 'KeyA', key: 'A', shiftKey: true }, 65],
+    [{ code: 'KeyA', key: 'ש' }, 97], // a Hebrew layout: the US letter
+    [{ code: 'KeyR', key: 'r', ctrlKey: true }, 0], // the browser's shortcut
+    [{ code: 'ShiftLeft', key: 'Shift', shiftKey: true }, 0],
+  ];
+  const got = await page.evaluate(
+    (list) => list.map(([e]) => Module.page.keyCode({ getModifierState: () => false, ...e })),
+    cases,
+  );
+  assert.deepEqual(got, cases.map(([, code]) => code));
+
+  // Refitted to the window: the largest whole scale that fits above the bar.
+  const width = async () => (await page.locator('#screen').boundingBox()).width;
+  assert.equal(await width(), 640);
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280);
+  await page.setViewportSize({ width: 2000, height: 700 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 640);
+
+  // A real press of a key the program uses does not scroll or leave the page.
+  const prevented = await page.evaluate(() => {
+    const e = new KeyboardEvent('keydown', { code: 'Space', key: ' ', cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(prevented, true);
+  await context.close();
+});
+
+test('a browser that refuses audio runs silent, with one console line', async () => {
+  const noAudio = () => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  };
+  const { context, page, events, lines } = await openDrill(browser, server.url, '?trace=1', {}, noAudio);
+  // The sound card chosen, tones on, the angles chapter, a right answer.
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '1', '1', '1']);
+  const exercise = await waitFor(() => events.find((e) => e.ev === 'exercise'), 'an exercise');
+  await pressAtKeyWaits(page, [...digitKeys(exercise.ans), 'Enter']);
+  assert.equal(events.find((e) => e.ev === 'verdict').right, true);
+  // No card answers without audio, so no voice is asked for.
+  assert.equal(events.filter((e) => e.ev === 'voice').length, 0);
+  const said = lines.filter((l) => /audio/.test(l.text));
+  assert.equal(said.length, 1, JSON.stringify(lines));
+  assert.match(said[0].text, /^geodrill: no audio output .*running silent$/);
+  await context.close();
+});
+
+test('the teacher record is offered as a download when the run ends', async () => {
+  const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+  await page.keyboard.press('x');
+  const link = page.locator('#downloads a');
+  await link.waitFor({ state: 'visible' });
+  assert.equal(await link.getAttribute('download'), 'lesson.csv');
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const csv = Buffer.concat(chunks).toString('utf8');
+  // The file the run wrote: the record's header row.
+  assert.match(csv, /^\uFEFFSession start,Session,Chapter,/);
+  await context.close();
+});
