@@ -11,6 +11,7 @@
 
 #include "backends/headless/headless_backend.h"
 #include "platform/audio.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -122,11 +123,12 @@ TEST(AudioMixer, StretchesAndSkippedSamplesGiveTheSamplesOfOneAtATime) {
 TEST(HeadlessAudio, WavIsTheTimelineSampleBySample) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "geodrill-mixer-test.wav").string();
-  plat::headless::Options opt;
-  opt.audio_out = path;
   std::string error;
-  auto b = plat::headless::HeadlessBackend::create(opt, error);
+  auto b = plat::headless::HeadlessBackend::create({}, error);
   ASSERT_TRUE(b) << error;
+  plat::OutputFile wav("audio file", path, plat::OutputFile::Mode::Truncate, true);
+  ASSERT_TRUE(wav.open(error)) << error;
+  b->write_audio_to(&wav);
   plat::AudioMixer ref(44100);
   auto tone = [&](int hz) {
     b->tone(hz);
@@ -144,6 +146,7 @@ TEST(HeadlessAudio, WavIsTheTimelineSampleBySample) {
   tone(0);
   b->delay(2);
   b->finish();
+  ASSERT_TRUE(wav.close());
   const auto total = static_cast<std::size_t>(b->now_us() * 44100 / 1'000'000);
   const std::vector<std::int16_t> want = render_in(ref, total, {1});
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 // Every window pixel against the framebuffer's displayed colour at the
 // source pixel it maps back to; borders black. Returns the first mismatch.
-std::string compare_window(int scale) {
+std::string compare_window() {
   SDL_Window* w = SDL_GetWindowFromID(1);
   SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
   if (!s) return "no window surface";
@@ -25,6 +26,8 @@ std::string compare_window(int scale) {
   graph::to_rgb(rgb);
   const auto& fb = graph::framebuffer();
   const int shown_h = fb.width == 640 && fb.height == 350 ? 480 : fb.height;
+  // The largest whole multiple that the surface holds, centred.
+  const int scale = std::max(1, std::min(s->w / fb.width, s->h / shown_h));
   const int dw = fb.width * scale, dh = shown_h * scale;
   const int ox = (s->w - dw) / 2, oy = (s->h - dh) / 2;
   for (int y = 0; y < s->h; ++y) {
@@ -53,16 +56,18 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   struct Case {
     graph::Display display;
-    int scale;
+    int scale;  // 0: full screen
   };
+  // SDL's dummy desktop is 1024x768: VGA and EGA fit once, CGA three times.
   for (const Case c :
-       {Case{graph::Display::VGA, 1}, Case{graph::Display::VGA, 2}, Case{graph::Display::EGA, 3},
-        Case{graph::Display::CGA, 4}, Case{graph::Display::VGA, 5}}) {
+       {Case{graph::Display::VGA, 1}, Case{graph::Display::EGA, 1}, Case{graph::Display::CGA, 2},
+        Case{graph::Display::CGA, 3}, Case{graph::Display::VGA, 0}, Case{graph::Display::CGA, 0}}) {
     SCOPED_TRACE(testing::Message()
                  << "display " << static_cast<int>(c.display) << " scale " << c.scale);
     graph::reset();
     plat::sdl::WindowOptions opt;
     opt.scale = c.scale;
+    opt.fullscreen = c.scale == 0;
     opt.want_audio = false;
     std::string error;
     auto b = plat::sdl::open_window(opt, error);
@@ -73,7 +78,7 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
     SetBkColor(1);
     SetTextStyle(DefaultFont, HorizDir, 2);
     b->key_waiting();
-    ASSERT_EQ(compare_window(c.scale), "");
+    ASSERT_EQ(compare_window(), "");
     // Small changes anywhere, an edge touched, a background colour change
     // (every pixel of colour 0 changes), a cleared screen.
     for (int step = 0; step < 14; ++step) {
@@ -103,7 +108,7 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
           break;
       }
       b->key_waiting();
-      ASSERT_EQ(compare_window(c.scale), "") << "after step " << step;
+      ASSERT_EQ(compare_window(), "") << "after step " << step;
     }
   }
 }

@@ -79,8 +79,8 @@ __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n
 }
 
 bool have_ssse3() {
-  static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
+  static const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");  // the processor's, for good
+  return kHaveSsse3;
 }
 #endif
 
