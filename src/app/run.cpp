@@ -262,10 +262,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
       trace_file->write("\n");
     });
     trace::set_tones(opt->trace_tones);
-  } else {
-    trace::set_sink({});
-    trace::set_tones(false);
   }
+  // Without --trace the sink stays as reset_all left it, or as the backend
+  // set it (the page writes its trace on the browser's console).
   if (headless) {
     headless->write_audio_to(audio_file);
     plat::install_backend(headless.get());
