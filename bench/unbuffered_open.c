@@ -2,7 +2,7 @@
    SDL_DISKAUDIOFILE is opened unbuffered, so that every buffer SDL's disk
    audio driver plays reaches the reading end of the pipe the moment it is
    written, as a sound card would take it. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): for RTLD_NEXT
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>

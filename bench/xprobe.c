@@ -16,7 +16,7 @@
          end and presses POST ("-": none)
 
    Each time is printed in microseconds, one a line. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): for the POSIX calls
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -35,7 +35,7 @@
 static double now_us(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+  return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
 }
 
 static void sleep_ms(int ms) {
@@ -50,7 +50,7 @@ static Window find_named(Display* d, Window w, const char* name) {
     XFree(n);
     if (same) return w;
   }
-  Window root, parent, *kids = NULL;
+  Window root = 0, parent = 0, *kids = NULL;
   unsigned nk = 0;
   Window found = 0;
   if (XQueryTree(d, w, &root, &parent, &kids, &nk)) {
@@ -128,7 +128,7 @@ static int wait_damage(Display* d, Damage dmg, int timeout_ms) {
 }
 
 static int frame(Display* d, Window w, int n, const char* a, const char* b) {
-  int err_base;
+  int err_base = 0;
   if (!XDamageQueryExtension(d, &damage_event, &err_base)) {
     fprintf(stderr, "xprobe: no Damage extension\n");
     return 1;
@@ -191,7 +191,7 @@ static void* reader(void* arg) {
         /* The write that holds it began playing at t; the sample comes its
            place in that buffer later. */
         const long in_buffer = (long)((pos + first) % buffer_samples);
-        heard_at = t + in_buffer * 1e6 / 44100.0;
+        heard_at = t + (double)in_buffer * 1e6 / 44100.0;
         pthread_cond_signal(&cv);
       }
     }
@@ -202,7 +202,7 @@ static void* reader(void* arg) {
 }
 
 static int tone(Display* d, int n, const char* pre, const char* key, const char* post) {
-  pthread_t th;
+  pthread_t th = 0;
   pthread_create(&th, NULL, reader, NULL);
   sleep_ms(1000); /* the device opens once it has a reader */
   for (int i = 0; i < n; ++i) {
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "xprobe: cannot open the display\n");
     return 1;
   }
-  int ev, er, maj, min;
+  int ev = 0, er = 0, maj = 0, min = 0;
   if (!XTestQueryExtension(d, &ev, &er, &maj, &min)) {
     fprintf(stderr, "xprobe: no XTest extension\n");
     return 1;

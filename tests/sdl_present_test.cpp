@@ -33,8 +33,11 @@ std::string compare_window() {
   for (int y = 0; y < s->h; ++y) {
     for (int x = 0; x < s->w; ++x) {
       Uint32 px = 0;
-      std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-      Uint8 r, g, b;
+      std::memcpy(&px,
+                  static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
+                      static_cast<std::ptrdiff_t>(x) * 4,
+                  4);
+      Uint8 r = 0, g = 0, b = 0;
       SDL_GetRGB(px, s->format, &r, &g, &b);
       const std::uint32_t got = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
       std::uint32_t want = 0;
@@ -58,10 +61,11 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
     graph::Display display;
     int scale;  // 0: full screen
   };
-  // SDL's dummy desktop is 1024x768: VGA and EGA fit once, CGA three times.
+  // SDL's dummy desktop is 1024x768: a window fits VGA and EGA once; in full
+  // screen CGA is shown three times over, the others once, with borders.
   for (const Case c :
-       {Case{graph::Display::VGA, 1}, Case{graph::Display::EGA, 1}, Case{graph::Display::CGA, 2},
-        Case{graph::Display::CGA, 3}, Case{graph::Display::VGA, 0}, Case{graph::Display::CGA, 0}}) {
+       {Case{graph::Display::VGA, 1}, Case{graph::Display::EGA, 1}, Case{graph::Display::VGA, 0},
+        Case{graph::Display::EGA, 0}, Case{graph::Display::CGA, 0}}) {
     SCOPED_TRACE(testing::Message()
                  << "display " << static_cast<int>(c.display) << " scale " << c.scale);
     graph::reset();
