@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one seam between the program and the machine it runs on.
 //
 // The program reaches keys, time, the speaker and the console through the
