@@ -15,11 +15,9 @@
 #include "support/harness.h"
 #include "support/seed_table.h"
 
-using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::json_field;
 using testing_support::seed_case_name;
-using testing_support::SeedCase;
 using testing_support::SeedTable;
 using testing_support::utf8;
 
@@ -32,20 +30,7 @@ std::string S(T v) {
   return std::to_string(v);
 }
 
-struct Case {
-  const char* name;
-  void (*run)();
-  // Replays the generator's draws from the seed it reseeded with and checks
-  // the values it kept.
-  std::function<void()> check_draws;
-  // Expected statement rows 6, 7, ... in stored order, from the drawn values.
-  std::function<std::vector<std::string>()> rows;
-  std::string title;
-  // Expected computation text, from the drawn values; empty for QL7 to QL9.
-  std::function<std::string()> stans;
-  int ans_lo, ans_hi;
-  int prompt_color;
-};
+using Case = testing_support::ReplayCase;
 
 const std::string kPerimeter = "ןבלמה ףקיה תא בשח"_t;
 const std::string kArea = "ןבלמה חטש תא בשח"_t;
@@ -132,31 +117,12 @@ std::vector<Case> cases() {
   };
 }
 
-// The table's cases: the seeds 1..300, each generator's draws replayed from
-// the seed it reseeded with.
-std::vector<SeedCase> seed_cases() {
-  std::vector<SeedCase> out;
-  for (const Case& k : cases()) {
-    SeedCase c{k.name, k.run};
-    c.more = k.check_draws;
-    c.expected = [rows = k.rows, stans = k.stans] { return Expected{rows(), stans()}; };
-    c.chapter = 5;
-    c.title = k.title;
-    c.prompt_color = k.prompt_color;
-    c.ans_lo = k.ans_lo;
-    c.ans_hi = k.ans_hi;
-    c.first_seed = 1;
-    c.seed_step = 1;
-    c.replay = true;
-    out.push_back(std::move(c));
-  }
-  return out;
-}
-
 TEST_P(SeedTable, OverManySeeds) {
   check_over_seeds(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Rectangles, SeedTable, ::testing::ValuesIn(seed_cases()), seed_case_name);
+INSTANTIATE_TEST_SUITE_P(Rectangles, SeedTable,
+                         ::testing::ValuesIn(testing_support::replayed(5, cases())),
+                         seed_case_name);
 
 TEST(Rectangles, StripExercisesShowNoComputationAfterAWrongAnswer) {
   void (*strips[])() = {QL7, QL8, QL9};

@@ -152,4 +152,23 @@ void PrintTo(const SeedCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+std::vector<SeedCase> replayed(int chapter, const std::vector<ReplayCase>& cases) {
+  std::vector<SeedCase> out;
+  for (const ReplayCase& k : cases) {
+    SeedCase c{k.name, k.run};
+    c.more = k.check_draws;
+    c.expected = [rows = k.rows, stans = k.stans] { return Expected{rows(), stans()}; };
+    c.chapter = chapter;
+    c.title = k.title;
+    c.prompt_color = k.prompt_color;
+    c.ans_lo = k.ans_lo;
+    c.ans_hi = k.ans_hi;
+    c.first_seed = 1;
+    c.seed_step = 1;
+    c.replay = true;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 }  // namespace testing_support

@@ -84,6 +84,23 @@ std::vector<SeedCase> in_chapter(int chapter, std::vector<SeedCase> cases,
 // that must turn up did.
 void check_over_seeds(const SeedCase& c);
 
+// A case as the squares and rectangles chapters write it: the generator's
+// draws replayed from the seed it reseeded with, and the rows and computation
+// expected from the values drawn.
+struct ReplayCase {
+  const char* name;
+  void (*run)();
+  std::function<void()> check_draws;               // replays the draws, checks what was kept
+  std::function<std::vector<std::string>()> rows;  // rows 6, 7, ... in stored order
+  std::string title;
+  std::function<std::string()> stans;  // the computation; empty where none is shown
+  int ans_lo, ans_hi;
+  int prompt_color;
+};
+
+// Those cases in the table: the seeds 1..300, each draw replayed.
+std::vector<SeedCase> replayed(int chapter, const std::vector<ReplayCase>& cases);
+
 class SeedTable : public ::testing::TestWithParam<SeedCase> {};
 std::string seed_case_name(const ::testing::TestParamInfo<SeedCase>& info);
 void PrintTo(const SeedCase& c, std::ostream* os);
