@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The two commands: `make run` and `make test`. Everything else is set up by them.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=

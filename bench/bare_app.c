@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The yardsticks for bench/run.sh: the least an SDL2 program does for each
    figure, through the same window surface and audio driver as geodrill.
 

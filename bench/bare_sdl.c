@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The yardstick for start-up: the least an SDL2 program does to show one
    frame through the window surface, then exit. Usage: bare_sdl [W H].
    It ends as geodrill does when asked to stop at its first frame: at once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Start-up yardstick for bench/web_startup.mjs: the barest emscripten page,
    one 640x480 frame on a canvas. */
 #include <emscripten.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Every figure of geodrill against the bare program that does the same work,
 measured side by side and interleaved (round by round, the order swapped each
 round), so that a busy machine weighs on both alike. Called by bench/run.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CPU per present of geodrill's window: the real window backend, the
 // framebuffer changed between presents as the program changes it.
 //

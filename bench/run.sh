@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every benchmark of geodrill against the bare program doing the same work,
 # side by side in one run: first frame and peak memory, idle CPU, key to
 # frame, key to tone, CPU per present, headless exercises per second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* LD_PRELOAD shim for the key-to-tone bench: the file named by
    SDL_DISKAUDIOFILE is opened unbuffered, so that every buffer SDL's disk
    audio driver plays reaches the reading end of the pipe the moment it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Time from navigation to the first presented frame, and the bytes sent
 // (gzipped), of the page in build/web against a bare emscripten page that
 // presents one 640x480 canvas frame, in headless Chromium on 127.0.0.1.

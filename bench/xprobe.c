@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Key presses from outside, as a pupil's would come, and the time to what
    they cause. For bench/run.sh, on a virtual display.
 

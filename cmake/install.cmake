@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Install layout (freedesktop and Debian conventions, under any prefix, DESTDIR
 # honoured) and the Debian package that `make deb` builds from it.
 include(GNUInstallDirs)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes small Creative Voice Files covering every block type, as a seed
 corpus for voc_fuzz:  python3 fuzz/make_seeds.py DIR"""
 import math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds any bytes to the voice decoder and the player. The whole input is the
 // file; its length picks how the repeats are broken out of. Output is capped
 // so an endless repeat ends here, as the caller's clock ends it in a run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build needs, when they are missing.
 #   scripts/setup.sh          the native build
 #   scripts/setup.sh --web    and the browser build (emscripten)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Holds the includes of src/ to the layers, each of which may include only
 # what lies below it:
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when a source of the program keeps variables of its own but registers
 # no reset (plat::ResetHook, platform/reset.h): a second run in the same
 # process would start from what the first left.

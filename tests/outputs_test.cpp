@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program at its edges, run as a user runs it: bad inputs, outputs that
 // cannot be written (a full device, a file-size limit), outputs that would
 // destroy an input, and what an error line may echo.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The teacher's record (--record FILE) read back with Python's csv module and
 held against the trace of the same run.
 

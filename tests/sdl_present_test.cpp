@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window shows the framebuffer pixel for pixel, enlarged, after any
 // sequence of changes: the presents that send only what changed leave the
 // same picture as drawing it whole. On SDL's dummy video driver.

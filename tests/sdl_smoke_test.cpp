@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend on SDL's dummy video and audio drivers (no display, no
 // sound device): presentation into the window surface, key codes, close.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random keys through whole runs, checked against what the trace says must
 // hold in any run: every verdict follows one exercise, a verdict is right
 // exactly when the typed number is the answer, and the score table shows the

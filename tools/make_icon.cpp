@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws geodrill's icon with the program's own graphics kernel, at every size
 // the desktop asks for, each drawn at its own size so that it stays crisp:
 // the coloured frames of the title screen around a blue field and a right

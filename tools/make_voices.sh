@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the four spoken words in data/voices/ with espeak-ng's Hebrew voice
 # and sox, as 8-bit unsigned mono Creative Voice Files at 11111 Hz (a rate the
 # card's time constant gives exactly: 1000000 / (256 - 166)).

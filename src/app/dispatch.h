@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chapter dispatch table: which generator each drawn index runs.
 #pragma once
 

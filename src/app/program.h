@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole run: start-up, title and option screens, the chapter menu and
 // its chapter loop, and the end of the run.
 #pragma once

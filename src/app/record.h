@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A teacher's record of the session (--record FILE): every exercise asked,
 // the right and the typed answer, the verdict and the time it took, then the
 // grades of the score table, appended to a CSV file that a spreadsheet opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The numbers of the score table, one row a chapter that was played.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 1, angles: adjacent angles on a straight line, angles around a
 // point, and the angle between the hands of a clock.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The question generators of the nine chapters, in dispatch order. Each
 // chapter's source draws its figures first, then its generators.
 #pragma once

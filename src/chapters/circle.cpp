@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 9, circle: circumference, diameter and three word problems, all
 // with pi taken as 22:7. Its second exercise is the clock of the angles
 // chapter (QZ5), which the dispatch runs from here unchanged.

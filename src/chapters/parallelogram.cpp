@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 6, the parallelogram: the figure MKBLT and the exercises QMK1..QMK8.
 #include "chapters/chapters.h"
 #include "dos/graph.h"

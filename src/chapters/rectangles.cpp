@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 5: rectangles. Perimeter and area of a rectangle whose sides are
 // changed or whose width is given by how much shorter it is than the length,
 // and of the equal strips a square is cut into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 7, the rhombus: the figure MEUYAN and the exercises QMU1..QMU6.
 #include "chapters/chapters.h"
 #include "dos/graph.h"

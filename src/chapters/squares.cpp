@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 4: squares. Perimeter and area of a square, tiling a square room,
 // and a square built on the side of an equilateral triangle.
 #include <string>

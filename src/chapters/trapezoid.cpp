@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chapter 8, the trapezoid: the figures TRAPEZ (unequal legs) and TRAPEZS
 // (isosceles) and the exercises QTR1..QTR6.
 #include "chapters/chapters.h"

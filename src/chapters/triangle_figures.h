@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The four triangle outlines that both triangle chapters draw. Each sets
 // colour 12, draws three lines on the grid and leaves colour 12 in force for
 // the answer field.

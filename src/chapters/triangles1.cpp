@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Triangles I: the missing angle, the perimeter and a missing side.
 #include <utility>
 

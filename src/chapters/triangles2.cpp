@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Triangles II: the area of a triangle, and the base or the height from it.
 // Every exercise's first draw is an even base, so each halving is exact.
 #include "chapters/chapters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console layer: keyboard, delay, speaker and console text, as the program
 // expects them of the DOS console unit.
 #pragma once

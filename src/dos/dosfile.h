@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file handles, as the voice player uses them: open a file read-only for
 // a 16-bit handle, read it (the voice driver does, while a voice plays), close.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics kernel: an 8-bit framebuffer with the drawing operations and the
 // drawing state (colour, fill, line style, text style, justification) that
 // the program relies on. Nothing is ever written outside the framebuffer.

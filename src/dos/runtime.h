@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runtime: the program's one random generator, and decimal text.
 #pragma once
 

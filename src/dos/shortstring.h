@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Short strings: at most N bytes, cut on assignment, as the program's
 // fixed-size string variables behave.
 #pragma once

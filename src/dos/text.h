@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screen texts. They are code-page-862 bytes in visual order; in the source
 // they are written as UTF-8 Hebrew in that same visual order and converted
 // at compile time:  ST = ".תולעמ "_t + STI1;

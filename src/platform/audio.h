@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio timeline shared by the speaker and the sound card.
 //
 // Tone changes are stamped with the sample time at which they take effect;

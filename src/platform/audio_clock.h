@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program time (microseconds) to the audio device's sample clock.
 //
 // The device asks for a buffer at a time and plays it at once, so a change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one seam between the program and the machine it runs on.
 //
 // The program reaches keys, time, the speaker and the console through the
@@ -42,8 +43,9 @@ class Backend {
   // Advances the program's time without waiting: the cost of a step that the
   // original made as fast as the machine could (a tone change in a glide).
   virtual void elapse_us(int us) = 0;
-  // Milliseconds on the clock the random generator is reseeded from.
-  virtual std::uint32_t clock_ms() = 0;
+  // Milliseconds on the clock the random generator is reseeded from: by
+  // default the local time of day since midnight, as the DOS clock counted.
+  virtual std::uint32_t clock_ms();
   // The program's time in microseconds, for measuring how long something
   // took: real time by default, the virtual clock in a headless run.
   virtual std::int64_t program_us();

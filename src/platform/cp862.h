@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 862 as the program stores its texts: Hebrew letters at 0x80..0x9A,
 // two signs of its own, ASCII as itself. The runtime's texts and the trace
 // both read it, so it lives at the ground.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a run reads and writes, and how its outputs fail.
 //
 // A run names every file it reads (inputs) and writes (outputs) in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start values for every module that keeps state, so that a second run in the
 // same process (the tests, one after another) starts as the first did.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Values from outside (options, paths, key scripts, BLASTER) as an error
 // line may show them: a terminal must not take their bytes as commands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless trace: one JSON object a line for what the program does.
 // Without a sink installed every call is a no-op (a window run).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Question state shared by every exercise, the tallies, and the answer check.
 #pragma once
 

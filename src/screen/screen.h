@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen grid, the title boxes, the text styles, the row writers and the
 // prompt line that every screen is written with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feedback after an answer: the spoken word and the tone effect.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Spoken feedback through the emulated sound card: the card probe, playing
 // one voice file while the keyboard controls it, and the driver's shutdown.
 #pragma once

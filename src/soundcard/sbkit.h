@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound-card kit: one emulated card with its voice driver, which plays a
 // Creative Voice File from an open DOS file handle in the background.
 //

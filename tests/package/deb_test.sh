@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # deb_test.sh BUILD_DIR WORK_DIR TREE VERSION
 # Builds the Debian package of the build with CPack and inspects it: its file
 # list is the install layout (TREE, an install under /usr), its control fields

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # install_test.sh BUILD_DIR WORK_DIR COMPILED_DATA_DIR
 # Installs the build into a DESTDIR under WORK_DIR, moves that tree elsewhere,
 # and runs the installed program from there (headless, sound card on, from a

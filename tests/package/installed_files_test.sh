@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # installed_files_test.sh desktop|metainfo TREE VERSION
 # Validates the installed desktop entry or AppStream metainfo under TREE/usr
 # (exit 77, a skip, only when the validator is not installed).

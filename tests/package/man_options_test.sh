@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # man_options_test.sh PROGRAM MAN_PAGE
 # The long options that --help lists and those the man page's OPTIONS section
 # describes (one .TP entry each) must be the same. A new option goes into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small evaluator for the computation texts shown after a wrong answer:
 // whole numbers, "X" for times, ":" for division, + and -, brackets, the
 // square-root sign before a number or a bracket, and blanks. Multiplication

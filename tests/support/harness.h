@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support: runs the program's procedures on the headless backend and
 // keeps the trace for inspection.
 #pragma once

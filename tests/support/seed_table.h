@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one case table of the chapter tests: each generator run over a few
 // hundred seeds, its draws, rows, computation, verdict and figure checked.
 // A chapter test lists its cases and instantiates the table with them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Builds Creative Voice Files in memory for the voice tests.
 #pragma once
 

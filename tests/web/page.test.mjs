@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in a real headless Chromium: the same pixels as headless runs,
 // a whole flow read from the page's trace, sound, the touch keypad, a bad
 // query value, and the keys as the window maps them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests and the benchmark share: the build's paths, a
 // static server on 127.0.0.1, Debian's Chromium, the page's trace, PNG pixels.
 import { spawn, execFileSync } from 'node:child_process';

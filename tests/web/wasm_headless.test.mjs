@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program built for wasm, with the headless backend, under node: a seeded
 // session with voices and tones gives the native build's trace and WAV byte
 // for byte and its shots pixel for pixel (the wasm build stores its PNGs

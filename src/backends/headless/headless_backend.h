@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless backend: a key script instead of a keyboard, a virtual clock
 // instead of real time, PNG shots and a WAV file instead of a window and a
 // sound device. A run is repeatable to the pixel.

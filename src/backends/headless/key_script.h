@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless key script: literal characters, <Named> keys, <ans>, <wrong>
 // and <at N>.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "backends/headless/png.h"
 
 // The browser build has no libpng: png_stored.cpp writes its shots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shots of a build without libpng (the browser build's node twin): the
 // same 8-bit palette PNG as png.cpp, its rows in uncompressed deflate blocks.
 #ifdef GEODRILL_PNG_STORED

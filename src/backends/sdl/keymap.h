@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key presses of the window as the DOS key codes the program reads.
 #pragma once
 

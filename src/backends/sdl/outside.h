@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What ends a window run from outside the program: the terminal that started
 // it closing (SIGHUP), the window destroyed by another client, the
 // connection to the X server broken (the server ended, the client killed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend: the framebuffer in a window, keys from its keyboard,
 // the speaker and the sound card through the audio device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One framebuffer row to window pixels: each 8-bit value through the colour
 // table, repeated `scale` times across.
 #pragma once

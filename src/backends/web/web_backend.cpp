@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "backends/web/web_backend.h"
 
 #include <emscripten.h>
@@ -6,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "dos/graph.h"
@@ -116,18 +116,6 @@ class PageBackend final : public Backend {
 
   void elapse_us(int us) override {
     if (us > 0) prog_us_ += us;
-  }
-
-  std::uint32_t clock_ms() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    const std::int64_t seconds = (tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec;
-    return static_cast<std::uint32_t>(seconds * 1000 + ms);
   }
 
   void tone(int hz) override {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page backend: the framebuffer on a canvas, keys from the page's
 // keyboard and touch keypad, the speaker and the sound card through Web Audio.
 // The program's blocking waits sleep in the browser's event loop (Asyncify).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Creative Voice File decoding and the streaming player the sound card
 // plays through.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program (run before it starts, as Module's set-up):
 // options from the query string, the canvas fitted to the browser window,
 // keys and the touch keypad, Web Audio, and what the page offers when a run
