@@ -22,8 +22,8 @@ namespace plat {
 // Exit code of a run whose outputs are not all whole.
 constexpr int kOutputFailed = 5;
 
-// Has an output of this run failed? (The headless backend ends the run at
-// its next wait; a window run goes on to its end.)
+// Has an output of this run failed? The run goes on without that output,
+// in the window as headless, and ends with kOutputFailed.
 bool output_failed();
 // Prints "geodrill: cannot write the <what> <path>: <reason of errnum>" and
 // marks the run's outputs as failed.
