@@ -38,6 +38,12 @@ constexpr int kDecorationAllowance = 40;
 constexpr std::int64_t kMaxLagUs = 20'000;
 constexpr int kAudioBufferSamples = 256;
 
+// Set and not empty: `DISPLAY= geodrill` names no display either.
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);
   return v && std::strcmp(v, value) == 0;
@@ -108,9 +114,9 @@ class SdlBackend final : public Backend {
 #if defined(__linux__)
     // Nothing to show a window on: say so before SDL probes (and complains).
     std::error_code ec;
-    if (!driver_asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+    if (!driver_asked && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") &&
         !std::filesystem::exists("/dev/dri", ec)) {
-      error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+      error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set or empty)";
       return false;
     }
 #endif
