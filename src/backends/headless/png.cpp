@@ -42,15 +42,11 @@ bool encode(png_structp png, png_infop info, int w, int h, const png_color* pale
 
 bool write_png(const std::string& path, int w, int h, const std::vector<std::uint8_t>& pixels,
                const std::vector<std::uint32_t>& palette) {
-  if (w <= 0 || h <= 0 || pixels.size() != static_cast<std::size_t>(w) * h || palette.empty() ||
-      palette.size() > 256)
-    return false;
+  if (!png_input_valid(w, h, pixels, palette)) return false;
   std::vector<png_color> plte(palette.size());
   for (std::size_t i = 0; i < palette.size(); ++i)
     plte[i] = {static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
                static_cast<png_byte>(palette[i])};
-  for (std::uint8_t p : pixels)
-    if (p >= palette.size()) return false;
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;

@@ -71,11 +71,7 @@ std::vector<std::uint8_t> stored(const std::vector<std::uint8_t>& raw) {
 
 bool write_png(const std::string& path, int w, int h, const std::vector<std::uint8_t>& pixels,
                const std::vector<std::uint32_t>& palette) {
-  if (w <= 0 || h <= 0 || pixels.size() != static_cast<std::size_t>(w) * h || palette.empty() ||
-      palette.size() > 256)
-    return false;
-  for (std::uint8_t p : pixels)
-    if (p >= palette.size()) return false;
+  if (!png_input_valid(w, h, pixels, palette)) return false;
 
   std::vector<std::uint8_t> raw;  // each row after its filter byte 0 (none)
   raw.reserve(static_cast<std::size_t>(h) * (w + 1));
