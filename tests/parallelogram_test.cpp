@@ -24,6 +24,7 @@ using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::in_chapter;
 using testing_support::json_field;
+using testing_support::outline_at;
 using testing_support::seed_case_name;
 using testing_support::SeedTable;
 using testing_support::utf8;
@@ -126,23 +127,16 @@ const std::vector<Case>& cases() {
   return c;
 }
 
-// The parallelogram's sides at 640x480, one point on each (TVX 15, TVY 23),
-// and a point inside it.
-constexpr int kOnFigure[][2] = {{127, 230}, {172, 299}, {105, 276}, {195, 253}};
-constexpr int kInside[2] = {150, 265};
-
 TEST_P(SeedTable, OverManySeeds) {
   check_over_seeds(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Parallelogram, SeedTable,
-                         ::testing::ValuesIn(in_chapter(6, cases(),
-                                                        [] {
-                                                          for (auto& p : kOnFigure)
-                                                            EXPECT_EQ(GetPixel(p[0], p[1]), 12);
-                                                          EXPECT_EQ(
-                                                              GetPixel(kInside[0], kInside[1]), 0);
-                                                        })),
-                         seed_case_name);
+// The parallelogram's sides at 640x480, one point on each (TVX 15, TVY 23),
+// and a point inside it.
+INSTANTIATE_TEST_SUITE_P(
+    Parallelogram, SeedTable,
+    ::testing::ValuesIn(in_chapter(
+        6, cases(), outline_at({{127, 230}, {172, 299}, {105, 276}, {195, 253}}, {150, 265}))),
+    seed_case_name);
 
 // The figure follows the grid, so it keeps its shape on every screen.
 TEST(Parallelogram, FigureAtTheGridOnEveryDisplay) {

@@ -25,6 +25,7 @@ using testing_support::Expected;
 using testing_support::Harness;
 using testing_support::in_chapter;
 using testing_support::json_field;
+using testing_support::outline_at;
 using testing_support::seed_case_name;
 using testing_support::SeedTable;
 using testing_support::utf8;
@@ -119,23 +120,16 @@ const std::vector<Case>& cases() {
   return c;
 }
 
-// The diamond's sides at 640x480, one point on each (TVX 15, TVY 23), and
-// its centre.
-constexpr int kOnFigure[][2] = {{205, 253}, {245, 253}, {185, 322}, {265, 322}};
-constexpr int kInside[2] = {225, 299};
-
 TEST_P(SeedTable, OverManySeeds) {
   check_over_seeds(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Rhombus, SeedTable,
-                         ::testing::ValuesIn(in_chapter(7, cases(),
-                                                        [] {
-                                                          for (auto& p : kOnFigure)
-                                                            EXPECT_EQ(GetPixel(p[0], p[1]), 12);
-                                                          EXPECT_EQ(
-                                                              GetPixel(kInside[0], kInside[1]), 0);
-                                                        })),
-                         seed_case_name);
+// The diamond's sides at 640x480, one point on each (TVX 15, TVY 23), and
+// its centre.
+INSTANTIATE_TEST_SUITE_P(
+    Rhombus, SeedTable,
+    ::testing::ValuesIn(in_chapter(
+        7, cases(), outline_at({{205, 253}, {245, 253}, {185, 322}, {265, 322}}, {225, 299}))),
+    seed_case_name);
 
 // The ratio exercise only ever asks for 60, 45, 36 or 30 degrees.
 TEST(Rhombus, AcuteAngleFromTheRatio) {

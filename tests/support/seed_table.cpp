@@ -171,4 +171,11 @@ std::vector<SeedCase> replayed(int chapter, const std::vector<ReplayCase>& cases
   return out;
 }
 
+std::function<void()> outline_at(std::vector<Point> on, Point inside) {
+  return [on = std::move(on), inside] {
+    for (const Point& p : on) EXPECT_EQ(GetPixel(p.x, p.y), 12) << "at " << p.x << "," << p.y;
+    EXPECT_EQ(GetPixel(inside.x, inside.y), 0) << "inside";
+  };
+}
+
 }  // namespace testing_support

@@ -71,6 +71,13 @@ struct SeedCase {
   std::function<void()> before = {};  // runs before the generator
 };
 
+// A figure check: the outline in colour 12 at each of `on`, the background
+// at `inside`.
+struct Point {
+  int x, y;
+};
+std::function<void()> outline_at(std::vector<Point> on, Point inside);
+
 // The chapter's cases, each given its chapter number and figure check.
 std::vector<SeedCase> in_chapter(int chapter, std::vector<SeedCase> cases,
                                  const std::function<void()>& figure);
