@@ -52,6 +52,7 @@ SetIOErrorHandler g_set_io_error = nullptr;
 ErrorHandler g_old_error = nullptr;
 IOErrorHandler g_old_io_error = nullptr;
 Window g_window = 0;
+SDL_Window* g_sdl_window = nullptr;
 
 [[noreturn]] void window_destroyed() {
   plat::end_run_now(kDisplayLost, "the window was destroyed from outside");
@@ -85,6 +86,7 @@ void watch_x11(SDL_Window* window) {
     return;
   }
   g_window = info.info.x11.window;
+  g_sdl_window = window;
   g_old_error = g_set_error(&on_x_error);
   g_old_io_error = g_set_io_error(&on_x_io_error);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -96,15 +98,31 @@ void unwatch_x11() {
   g_set_error(g_old_error);
   g_set_io_error(g_old_io_error);
   g_window = 0;
+  g_sdl_window = nullptr;
   dlclose(g_xlib);
   g_xlib = nullptr;
+}
+
+// The X window SDL draws in now; 0 if it cannot say.
+Window current_x11_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 void check_x11_event(const SDL_Event& e) {
   if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = e.syswm.msg->msg.x11.event;
-  if (g_window != 0 && x.type == DestroyNotify && x.xdestroywindow.window == g_window)
-    window_destroyed();
+  if (g_window == 0 || x.type != DestroyNotify || x.xdestroywindow.window != g_window) return;
+  // SDL may have put a new X window in place of the one watched (a renderer
+  // that needs another kind of window does): that one's end is SDL's own.
+  const Window now = current_x11_window(g_sdl_window);
+  if (now != 0 && now != g_window) {
+    g_window = now;
+    return;
+  }
+  window_destroyed();
 }
 
 #else

@@ -149,7 +149,6 @@ class SdlBackend final : public Backend {
       return false;
     }
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
-    watch_outside(window_);
 
     // Keys come from key presses alone; no text input, no input method.
     SDL_StopTextInput();
@@ -171,6 +170,9 @@ class SdlBackend final : public Backend {
         renderer_ = nullptr;
       }
     }
+    // Only now: an accelerated renderer makes SDL put a new X window in
+    // place of the first, whose end is no sign of anyone closing ours.
+    watch_outside(window_);
 
     return true;
   }

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The window on a real X server (Xvfb): each present path stays open until it
+# is told to end, and ends with exit 0; a window destroyed by another client
+# still ends the run with exit 6.
+#   window_x11_test.sh PROGRAM WORKDIR
+# Skipped (77) where Xvfb or xdotool is missing.
+set -u
+prog=$1
+work=$2
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+  echo "Xvfb or xdotool missing: skipped"
+  exit 77
+}
+rm -rf "$work" && mkdir -p "$work"
+
+fd_file=$work/display
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
+[ -s "$fd_file" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$fd_file")
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+
+fail=0
+# start NAME [ENV=VALUE...] -- [OPTION...]: the window in the background, its pid in $pid
+start() {
+  local name=$1 envs=()
+  shift
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  env "${envs[@]}" "$prog" --sound-card none --trace "$work/$name.jsonl" "$@" \
+    >"$work/$name.out" 2>"$work/$name.err" &
+  pid=$!
+}
+# Alive after a while (the first frames and whatever SDL does to the window
+# on the way), then SIGTERM: exit 0 and a trace that says so.
+expect_stays_open() {
+  local name=$1
+  sleep 2
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "FAIL $name: ended by itself with $?: $(cat "$work/$name.err")"
+    fail=1
+    return
+  fi
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  if [ "$rc" != 0 ] || ! tail -1 "$work/$name.jsonl" | grep -q '"ev":"exit"'; then
+    echo "FAIL $name: SIGTERM gave exit $rc, last trace line: $(tail -1 "$work/$name.jsonl")"
+    fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+# Mesa's GL driver, loaded and unloaded by SDL on the GPU path, leaves blocks
+# that LeakSanitizer can only show as "<unknown module>": no leak report there.
+gl_leaks=ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+for path in gpu surface; do
+  start "$path" GEODRILL_PRESENT=$path "$gl_leaks" -- ; expect_stays_open "$path"
+  start "$path-fullscreen" GEODRILL_PRESENT=$path "$gl_leaks" -- --fullscreen
+  expect_stays_open "$path-fullscreen"
+done
+# SDL's own software renderer on the GPU path (taken, found to be software,
+# let go for the window surface).
+start gpu-software GEODRILL_PRESENT=gpu SDL_RENDER_DRIVER=software "$gl_leaks" --
+expect_stays_open gpu-software
+
+# Another client destroys the window: the run ends with exit 6, on either path.
+for path in gpu surface; do
+  start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --
+  sleep 2
+  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$wid" ] && xdotool windowclose "$wid"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid"
+    echo "FAIL $path-destroyed: still running after its window ${wid:-(not found)} was destroyed"
+    fail=1
+  else
+    wait "$pid"
+    rc=$?
+    if [ "$rc" = 6 ]; then echo "ok   $path-destroyed"; else
+      echo "FAIL $path-destroyed: exit $rc: $(cat "$work/$path-destroyed.err")"
+      fail=1
+    fi
+  fi
+done
+exit $fail
