@@ -17,7 +17,7 @@ case "${1:-}" in
   # Mesa's software GL for the GPU path), destroyed from outside by xdotool
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xdotool libgl1-mesa-dri)
+               xvfb xdotool libgl1-mesa-dri libreoffice-calc-nogui)
     web=true
     browser=true
     ;;

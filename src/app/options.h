@@ -26,6 +26,7 @@ struct Options {
   std::string shots_dir;
   std::string audio_out;
   std::string record_file;  // --record: the teacher's CSV record, appended to
+  std::string pupil;        // who plays, for the record (UTF-8, empty = unknown)
   double max_virtual_s = 3600;
   bool help = false;
   bool version = false;

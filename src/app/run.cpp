@@ -229,7 +229,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
+  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error)) {
     say(error);
     return 2;
   }
