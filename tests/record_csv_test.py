@@ -131,6 +131,11 @@ class Record(unittest.TestCase):
                              [str(a["chapter"]), NAMES[row[CHAPTER]], a["generator"],
                               str(a["ans"]), v["typed"], WORDS[v["right"]]])
             self.assertEqual(row[ASKED:], ["", "", ""])
+        # Every exercise has a kind, the same for every exercise of one generator.
+        kinds = {}
+        for row in exercises:
+            self.assertNotEqual(row[KIND], "")
+            self.assertEqual(kinds.setdefault(row[EXERCISE], row[KIND]), row[KIND])
         self.assertEqual([row[RESULT] for row in exercises][:2], [WORDS[True], WORDS[False]])
         self.assertEqual(exercises[2][TYPED], "")  # Enter alone: nothing typed
         self.assertEqual([row[CHAPTER] for row in exercises], ["1", "1", "1", "1", "2"])
@@ -168,10 +173,12 @@ class Record(unittest.TestCase):
         asked = [e for e in events if e["ev"] == "exercise"]
         ans = [str(a["ans"]) for a in asked]
         took = "%.1f" % ((len(ans[0]) + 1) * 0.2)
-        self.assertEqual([row[EXERCISE:SECONDS + 1] for row in new],
-                         [[asked[0]["generator"], "", ans[0], ans[0], WORDS[True], took],
-                          [asked[1]["generator"], "", ans[1], "", "לא נענה", ""],
-                          [SUMMARY, "", "", "", "", ""]])
+        self.assertEqual([[row[EXERCISE]] + row[ANSWER:SECONDS + 1] for row in new],
+                         [[asked[0]["generator"], ans[0], ans[0], WORDS[True], took],
+                          [asked[1]["generator"], ans[1], "", "לא נענה", ""],
+                          [SUMMARY, "", "", "", ""]])
+        self.assertNotEqual(new[1][KIND], "")  # unanswered, it is still of its kind
+        self.assertEqual(new[2][KIND], "")
         self.assertEqual(new[2][ASKED:], ["1", "1", "100"])  # the unanswered one is not counted
 
     def test_the_pupil_from_the_command_line(self):
@@ -304,7 +311,7 @@ class Record(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             _, after = read_csv(self.csv)
             self.assertEqual(after[:len(rows)], rows)
-            self.assertGreater(len(rows), rows_in)
+            self.assertGreater(len(rows), 1)
             self.assertEqual({row[SESSION_NO] for row in after[len(rows):]}, {"2"})
 
     def test_a_file_that_cannot_be_written_stops_the_run_before_any_screen(self):

@@ -23,13 +23,14 @@
 #include <thread>
 #endif
 
-#include "app/program.h"
+#include "app/chapter_table.h"
 #include "app/record_reader.h"
+#include "app/score_table.h"
+#include "chapters/kinds.h"
 #include "platform/backend.h"
-#include "platform/cp862.h"
+#include "platform/drill_events.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
-#include "quiz/question.h"
 
 namespace app::record {
 
@@ -67,8 +68,8 @@ std::string as_text(std::string s) {
 }
 
 // What kind of exercise a generator poses, in Hebrew; empty where unknown.
-std::string kind_of(std::string_view /*generator*/) {
-  return {};
+std::string kind_of(std::string_view generator) {
+  return std::string(chapters::kind_name(generator));
 }
 
 // The machine the session ran on: its host name, or the browser in the page.
@@ -376,7 +377,7 @@ class Writer {
 #endif
 };
 
-class Recorder : public quiz::Observer {
+class Recorder : public drill::Listener {
  public:
   Recorder(std::unique_ptr<RecordFile> file, Layout layout, const std::string& pupil)
       : writer_(std::move(file), layout),
@@ -385,11 +386,13 @@ class Recorder : public quiz::Observer {
         pupil_(as_text(pupil)),
         machine_(layout == Layout::Second ? as_text(machine_name()) : std::string()) {}
 
-  void asked(int chapter, std::string_view exercise, std::int32_t answer) override {
-    pending_ = Pending{chapter, std::string(exercise), answer, plat::backend().program_us()};
+  void exercise_posed(const drill::ExercisePosed& e) override {
+    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer, plat::backend().program_us()};
   }
 
-  void judged(std::string_view typed, bool right) override {
+  void answer_judged(const drill::AnswerJudged& a) override {
+    const std::string_view typed = a.typed;
+    const bool right = a.right;
     if (!pending_) return;
     const std::int64_t took_us = plat::backend().program_us() - pending_->shown_us;
     char seconds[32];
@@ -406,6 +409,8 @@ class Recorder : public quiz::Observer {
     pending_.reset();
   }
 
+  void scores_shown(const std::vector<ScoreRow>& rows) override { summary(rows); }
+
   // The score table as shown, or the record's own count when the run ended
   // before it came.
   void summary(const std::vector<ScoreRow>& rows) {
@@ -419,7 +424,8 @@ class Recorder : public quiz::Observer {
     for (std::size_t k = 1; k < tally_.size(); ++k) {
       const Count& t = tally_[k];
       if (t.asked > 0)
-        rows.push_back({static_cast<int>(k), t.asked, t.right, 100 * t.right / t.asked});
+        rows.push_back({static_cast<int>(k), t.asked, t.right, 100 * t.right / t.asked,
+                        chapter_name(static_cast<int>(k))});
     }
     return rows;
   }
@@ -446,10 +452,7 @@ class Recorder : public quiz::Observer {
     std::int32_t right = 0;
   };
 
-  static std::string name_of(int chapter) {
-    return chapter >= 1 && chapter <= 9 ? chapter_names()[static_cast<std::size_t>(chapter)]
-                                        : std::string();
-  }
+  static std::string name_of(int chapter) { return chapter_name(chapter); }
 
   std::string word(Result r) const {
     static const char* const kFirst[] = {"right", "wrong", "unanswered"};
@@ -534,7 +537,7 @@ std::unique_ptr<Recorder> g_record;
 // (run.cpp), so this is for runs that never reached their end.
 void reset() {
   if (!g_record) return;
-  quiz::set_observer(nullptr);
+  drill::unsubscribe(*g_record);
   g_record.reset();
 }
 const plat::ResetHook reset_hook(plat::Layer::App, &reset);
@@ -573,39 +576,6 @@ void remove_created(const std::string& path, int fd) {
 }
 
 }  // namespace
-
-const std::array<std::string, 10>& chapter_names() {
-  static const std::array<std::string, 10> kNames = [] {
-    std::array<std::string, 10> names;
-    // Each menu row holds one or two entries, "<k>" and then the name behind
-    // a leader of dots, all in visual order.
-    for (const std::string& row : menu_rows()) {
-      std::size_t at = row.find('<');
-      while (at != std::string::npos) {
-        const std::size_t end = row.find('>', at);
-        if (end == std::string::npos) break;
-        const std::size_t next = row.find('<', end);
-        const std::string label = row.substr(at + 1, end - at - 1);
-        std::string body = row.substr(end + 1, next == std::string::npos ? next : next - end - 1);
-        if (label.size() == 1 && label[0] >= '1' && label[0] <= '9') {
-          // The leader's dots go; what they separated ("(I)" and the word)
-          // stays one space apart.
-          std::string words;
-          for (char c : body) {
-            const char d = c == '.' ? ' ' : c;
-            if (d == ' ' && (words.empty() || words.back() == ' ')) continue;
-            words += d;
-          }
-          while (!words.empty() && words.back() == ' ') words.pop_back();
-          names[static_cast<std::size_t>(label[0] - '0')] = cp862::to_logical_utf8(words);
-        }
-        at = next;
-      }
-    }
-    return names;
-  }();
-  return kNames;
-}
 
 bool open(const std::string& path, const std::string& pupil, std::string& error) {
   g_record.reset();
@@ -659,17 +629,13 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
   }
   file->unlock();
   g_record = std::make_unique<Recorder>(std::move(file), layout, pupil);
-  quiz::set_observer(g_record.get());
+  drill::subscribe(*g_record);
   return true;
-}
-
-void score_table(const std::vector<ScoreRow>& rows) {
-  if (g_record) g_record->summary(rows);
 }
 
 bool close() {
   if (!g_record) return true;
-  quiz::set_observer(nullptr);
+  drill::unsubscribe(*g_record);
   g_record->unanswered();
   g_record->summary(g_record->counted());
   const bool ok = g_record->finish();
