@@ -157,6 +157,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   // Past a file-size limit a write fails and is reported like a full disk,
   // instead of the signal ending the run without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The same for a pipe whose reader has gone (`--trace /dev/stdout | head`):
+  // the write fails, is said once and the run goes on without that output.
+  std::signal(SIGPIPE, SIG_IGN);
   plat::reset_output_failures();
 
   std::string error;
