@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The learning-platform package: its manifest against the SCORM 1.2 schema
-// and against what the schema leaves open.
+// The learning-platform package as a platform uses it: the zip unpacked
+// beside a platform page that runs a real SCORM 1.2 run-time (scorm-again)
+// and frames the drill; a run played in headless Chromium, and what the
+// run-time received read back. The manifest against the SCORM 1.2 schema.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -103,7 +105,9 @@ async function openPlatform(query) {
 
 const digits = (n) => String(n).split('').map((d) => 'Digit' + d);
 const last = (log, call) => log.filter((r) => r.call === call).pop();
-const TIMESPAN = /^\d{4}:\d{2}:\d{2}\.\d{2}$/;
+// CMITimespan as the run-time keeps it (it writes hours in two digits).
+const TIMESPAN = /^\d{2,4}:\d{2}:\d{2}(\.\d{1,2})?$/;
+const seconds = (t) => t.split(':').reduce((a, v) => a * 60 + Number(v), 0);
 
 // Title, no voice, no tones, the angles chapter; then a wrong and a right answer.
 async function answerWrongThenRight(drill) {
@@ -114,6 +118,109 @@ async function answerWrongThenRight(drill) {
   await drill.press([...digits(second.ans), 'Enter']);
   return [first, second];
 }
+
+test('a run reaches the platform: the pupil, each answer, the grade, the status, the end', async () => {
+  const drill = await openPlatform({ name: 'Cohen, Dana', mastery: masteryScore() });
+  const [first, second] = await answerWrongThenRight(drill);
+
+  // The platform's name is the drill's pupil.
+  const args = await drill.frame.evaluate(() => Module.page.args);
+  assert.deepEqual(args.slice(args.indexOf('--pupil')), ['--pupil', 'Cohen, Dana']);
+
+  // Each judged answer is committed at once.
+  let log = await drill.received();
+  const commits = log.filter((r) => r.call === 'LMSCommit');
+  assert.equal(commits.length, 2);
+  const entry = (cmi, n) => {
+    const out = {};
+    for (const k of Object.keys(cmi)) {
+      const m = /^cmi\.interactions\.(\d+)\.(.*)$/.exec(k);
+      if (m && Number(m[1]) === n) out[m[2]] = cmi[k];
+    }
+    return out;
+  };
+  const cmi = commits[1].cmi;
+  const expected = [
+    [first, String(first.ans + 1), 'wrong', 1],
+    [second, String(second.ans), 'correct', 2],
+  ];
+  for (const [n, [ex, typed, result, number]] of expected.entries()) {
+    const got = entry(cmi, n);
+    assert.equal(got.id, `${ex.generator}_${number}`);
+    assert.equal(got.type, 'numeric');
+    assert.equal(got.student_response, typed);
+    assert.equal(got['correct_responses.0.pattern'], String(ex.ans));
+    assert.equal(got.result, result);
+    assert.match(got.latency, TIMESPAN);
+    assert.ok(seconds(got.latency) > 0 && seconds(got.latency) < 120, got.latency);
+    assert.match(got.time, /^\d{2}:\d{2}:\d{2}$/);
+  }
+  assert.equal(entry(commits[0].cmi, 1).id, undefined, 'the second answer came after the first commit');
+
+  // The menu, the score table, the last key: the grade and the end.
+  await drill.press(['Escape', 'Escape']);
+  log = await drill.received();
+  const scored = last(log, 'LMSCommit').cmi;
+  assert.equal(scored['cmi.core.score.raw'], '50');
+  assert.equal(scored['cmi.core.score.min'], '0');
+  assert.equal(scored['cmi.core.score.max'], '100');
+  assert.equal(scored['cmi.core.lesson_status'], Number(masteryScore()) <= 50 ? 'passed' : 'failed');
+  assert.match(scored['cmi.core.session_time'], TIMESPAN);
+  assert.equal(last(log, 'LMSFinish'), undefined, 'not finished before the run ends');
+  await drill.page.keyboard.press('x');
+  await waitFor(() => drill.events.find((e) => e.ev === 'exit'), 'the end of the run');
+  await drill.frame.locator('#again').waitFor({ state: 'visible' });
+  log = await drill.received();
+  assert.equal(log.filter((r) => r.call === 'LMSFinish').length, 1);
+  assert.equal(log.filter((r) => r.call === 'LMSInitialize').length, 1);
+  assert.equal(await drill.page.evaluate(() => API.isTerminated()), true);
+
+  assert.deepEqual(drill.errors, []);
+  assert.deepEqual(drill.lines.filter((l) => /learning platform/.test(l.text)), [], 'no refusal said');
+  await drill.context.close();
+});
+
+test('without a mastery score the grade is "completed"; a frame closed mid-run still finishes', async () => {
+  const drill = await openPlatform({ name: '' });
+  await answerWrongThenRight(drill);
+  await drill.press(['Escape', 'Escape']);
+  let log = await drill.received();
+  assert.equal(last(log, 'LMSCommit').cmi['cmi.core.lesson_status'], 'completed');
+  // No name from the platform: the drill is started as it is without one.
+  assert.equal((await drill.frame.evaluate(() => Module.page.args)).includes('--pupil'), false);
+
+  // A second attempt, closed in the middle of an exercise.
+  const closing = await openPlatform({ name: 'Levi, Noa', mastery: masteryScore() });
+  await closing.press(['x', '2', '2', '1']);
+  const ex = await waitFor(() => closing.events.find((e) => e.ev === 'exercise'), 'an exercise');
+  await closing.press([...digits(ex.ans), 'Enter', 'x']);
+  await closing.page.evaluate(() => document.getElementById('sco').remove());
+  log = await closing.received();
+  const finish = last(log, 'LMSFinish');
+  assert.ok(finish, 'LMSFinish when the frame goes away');
+  assert.equal(finish.cmi['cmi.interactions.0.result'], 'correct');
+  assert.equal(finish.cmi['cmi.interactions.1.id'], undefined);
+  assert.equal(finish.cmi['cmi.core.lesson_status'], 'incomplete');
+  assert.equal(finish.cmi['cmi.core.score.raw'], '');
+  assert.match(finish.cmi['cmi.core.session_time'], TIMESPAN);
+  await drill.context.close();
+  await closing.context.close();
+});
+
+test('a platform that refuses interactions still gets the grade, and says so once', async () => {
+  const drill = await openPlatform({ name: 'Cohen, Dana', 'no-interactions': '' });
+  await answerWrongThenRight(drill);
+  await drill.press(['Escape', 'Escape']);
+  const log = await drill.received();
+  assert.equal(last(log, 'LMSCommit').cmi['cmi.core.score.raw'], '50');
+  // Both answers were refused; each refusal is said once.
+  const said = drill.lines.filter((l) => /learning platform refused/.test(l.text)).map((l) => l.text);
+  assert.equal(new Set(said).size, said.length, JSON.stringify(said));
+  const sets = said.filter((t) => /LMSSetValue\(cmi\.interactions/.test(t));
+  assert.equal(sets.length, 1, JSON.stringify(said));
+  assert.match(sets[0], /^geodrill: the learning platform refused LMSSetValue\(cmi\.interactions\.0\.id\): error 401 /);
+  await drill.context.close();
+});
 
 test('the manifest holds to the SCORM 1.2 schema and names every file of the package', () => {
   // One schema that brings in the three the manifest's namespaces use.
