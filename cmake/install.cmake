@@ -6,6 +6,17 @@ include(GNUInstallDirs)
 set(GEODRILL_APP_ID "org.geodrill.geodrill")
 
 install(TARGETS geodrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops the
+# compilers' .comment and .note sections, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/geodrill\"
+                    RESULT_VARIABLE strip_result)
+    if(strip_result)
+      message(FATAL_ERROR \"strip could not remove .comment from geodrill\")
+    endif()
+  endif()")
 install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
 install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
