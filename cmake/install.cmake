@@ -41,6 +41,15 @@ add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/ge
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# For users: the README and the guide in Hebrew for parents and teachers, which
+# --help names where they are installed.
+install(FILES README.md docs/guide.he.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide registered with doc-base, under the prefix installed to (the
+# package's is not the build's).
+install(CODE "
+  set(guide \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/guide.he.html\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/data/debian/doc-base.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc-base/geodrill-guide\" @ONLY)")
 
 # make deb: cpack -G DEB in the release build.
 set(GEODRILL_MAINTAINER "geodrill developers <geodrill@example.org>"

@@ -34,7 +34,7 @@ struct Options {
 // Parses argv; on a bad option or value returns nullopt with one line naming it.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
 const char* usage();
-// What --help says after the usage.
-const char* help_text();
+// What --help says after the usage: the manual and the installed guide.
+std::string help_text();
 
 }  // namespace app
