@@ -39,7 +39,7 @@ bool parse_number(const std::string& s, double& out) {
 }  // namespace
 
 const char* usage() {
-  return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen]\n"
+  return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen] [--kiosk]\n"
          "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
@@ -117,6 +117,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--kiosk") {
+      o.kiosk = true;
     } else if (a == "--voices") {
       if (!path(o.voices_dir)) return std::nullopt;
     } else if (a == "--sound-card") {

@@ -15,6 +15,7 @@ struct Options {
   graph::Display display = graph::Display::VGA;
   int scale = 0;
   bool fullscreen = false;
+  bool kiosk = false;  // --kiosk: a lab's drill that only the teacher ends
   std::string voices_dir;
   std::optional<std::string> sound_card;  // --sound-card, else BLASTER, else the default
   bool headless = false;
