@@ -339,11 +339,14 @@ void read_record(std::string_view name, std::string_view text, Records& out) {
   }
   FileReader file(name, *cols, out);
   int bad = 0;
+  const std::size_t first = out.sessions.size();
   while (reader.next(row)) {
     if (all_empty(row)) continue;
     ++out.rows;
     if (reader.cut() || !file.row(row)) ++bad;
   }
+  for (std::size_t i = first; i < out.sessions.size(); ++i)
+    out.sessions[i].file_sessions = out.sessions.size() - first;
   if (bad > 0) out.skipped_rows.emplace_back(shown, bad);
 }
 
@@ -354,9 +357,14 @@ void drop_repeated_sessions(Records& records) {
   std::vector<bool> drop(records.sessions.size(), false);
   for (auto& [key, group] : by_key) {
     if (group.size() < 2) continue;
-    // The longest first; ties keep the file read first.
+    // The longest first; of two the same, the one from the file holding
+    // more sessions (the later copy, whose name is the pupil's); then the
+    // file read first.
     std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
-      return records.sessions[a].answers.size() > records.sessions[b].answers.size();
+      const Session& x = records.sessions[a];
+      const Session& y = records.sessions[b];
+      if (x.answers.size() != y.answers.size()) return x.answers.size() > y.answers.size();
+      return x.file_sessions > y.file_sessions;
     });
     std::vector<std::size_t> kept;
     for (std::size_t i : group) {

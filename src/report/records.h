@@ -39,6 +39,7 @@ struct Session {
   std::string offset;  // its UTC offset, "+02:00"; may be empty
   std::string number;  // the session number, as a whole number's digits
   std::string file;    // the first file it was read from
+  std::size_t file_sessions = 0;  // how many sessions that file holds
   std::vector<Answer> answers;
   std::array<std::optional<Score>, 10> summaries;  // by chapter, from the summary rows
 };
