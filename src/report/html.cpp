@@ -32,8 +32,8 @@ table.glance td.cell{text-align:center;min-width:4.2em}
 .legend span{display:inline-block;padding:.1em .6em;margin-left:.6em;border:1px solid #777}
 .legend .weak{border:2px solid #111}
 .bar{display:block;height:100%;background:#555}
-.barbox{display:inline-block;width:6em;height:.7em;border:1px solid #555;margin-left:.4em;
-vertical-align:middle;direction:ltr;text-align:left}
+.barbox{display:inline-block;width:6em;height:.7em;border:1px solid #555;margin-right:.4em;
+vertical-align:middle}
 .charts{display:flex;flex-wrap:wrap;gap:.6em 1em;margin:.4em 0 1em}
 figure{margin:0;width:15.5em}
 figcaption{font-size:.85em}
