@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/dispatch.h"
+#include "app/chapter_table.h"
 #include "dos/graph.h"
 #include "screen/screen.h"
 #include "support/harness.h"
@@ -42,9 +42,7 @@ TEST(KindName, EveryGeneratorHasOneDistinctInItsChapterAndNamedByItsTitle) {
   int generators = 0;
   for (int c = 1; c <= 9; ++c) {
     std::map<std::string, std::string> seen;  // name -> generator
-    const app::Chapter& ch = app::kChapters[c];
-    for (int i = 0; i < ch.count; ++i) {
-      const app::Exercise& e = ch.exercises[i];
+    for (const app::Exercise& e : app::chapter(c).exercises) {
       const std::string name(chapters::kind_name(e.name));
       SCOPED_TRACE(std::string(e.name) + " " + name);
       ASSERT_FALSE(name.empty());

@@ -18,6 +18,7 @@
 #include "backends/headless/headless_backend.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
+#include "platform/drill_events.h"
 #include "platform/output.h"
 #include "platform/shown.h"
 #include "platform/trace.h"
@@ -282,7 +283,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     if (headless) headless->finish();
     files.close_outputs(trace_file);
     if (plat::output_failed()) code = plat::kOutputFailed;
-    trace::exit(code);
+    drill::run_ended(code);
     trace::set_sink({});
     if (trace_file && !trace_file->close()) code = plat::kOutputFailed;
     return code;

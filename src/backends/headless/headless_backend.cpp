@@ -8,7 +8,6 @@
 #include "backends/headless/png.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
-#include "platform/trace.h"
 
 namespace plat::headless {
 
@@ -41,7 +40,9 @@ std::string wav_header(std::uint32_t samples) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {}
+HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {
+  drill::subscribe(posed_);
+}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std::string& error) {
   auto keys = parse_key_script(opt.keys, error);
@@ -57,6 +58,7 @@ void HeadlessBackend::write_audio_to(OutputFile* wav) {
 }
 
 HeadlessBackend::~HeadlessBackend() {
+  drill::unsubscribe(posed_);
   finish();
 }
 
@@ -128,7 +130,7 @@ int HeadlessBackend::read_key() {
   if (k.kind != ScriptKey::Code) {
     // <ans> and <wrong> become the digits of the running exercise's answer,
     // the first pressed now (at its <at N>), the others at the next reads.
-    std::int64_t v = trace::current_answer();
+    std::int64_t v = posed_.answer;
     if (k.kind == ScriptKey::WrongAnswer) v += 1;
     typed_ = IntToStr(v);
     typed_next_ = 1;
