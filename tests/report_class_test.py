@@ -202,6 +202,11 @@ class ClassReport(unittest.TestCase):
         cls.dir = tempfile.TemporaryDirectory()
         d = cls.dir.name
         p = lambda name: os.path.join(d, name)  # noqa: E731
+        # These four in the first layout: a record the drill appends to in
+        # the layout it has.
+        for name in ("dana.csv", "yossi.csv", "noa.csv", "rami.csv"):
+            with open(p(name), "wb") as f:
+                f.write(b"\xef\xbb\xbf" + ",".join(FIRST).encode() + b"\r\n")
         drill(p("dana.csv"), 11, session((1, "rrwr"), (4, "rw")))
         drill(p("dana.csv"), 12, session((1, "rrrr")))
         drill(p("dana.csv"), 13, session((4, "wwr"), (9, "rr")))
@@ -228,11 +233,19 @@ class ClassReport(unittest.TestCase):
         for name, seed, keys in (("מיכל", 51, session((1, "wwrr"), (3, "rrw"))),
                                  ("Eli O'Brien <3>", 52, session((1, "rrrw")))):
             probe = p("probe.csv")
-            drill(probe, seed, keys, pupil=name if cls.drill_has_pupil() else None)
-            if rows_of(probe)[0] == SECOND:
-                with open(probe, "rb") as f, open(p("lab.csv"), "ab") as out:
-                    data = f.read()
-                    out.write(data if out.tell() == 0 else data.split(b"\r\n", 1)[1])
+            named = cls.drill_has_pupil()
+            drill(probe, seed, keys, pupil=name if named else None)
+            rows = rows_of(probe)
+            if rows[0] == SECOND:
+                if not named:  # the pupil's name as the drill would write it
+                    for r in rows[1:]:
+                        r[3] = name
+                buf = io.StringIO()
+                csv.writer(buf, lineterminator="\r\n").writerows(
+                    rows if not os.path.exists(p("lab.csv")) else rows[1:])
+                with open(p("lab.csv"), "ab") as out:
+                    out.write((b"\xef\xbb\xbf" if out.tell() == 0 else b"") +
+                              buf.getvalue().encode())
             else:
                 to_second_layout(probe, p("lab.csv"), name, "מעבדה-2")
             os.remove(probe)
