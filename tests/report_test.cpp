@@ -187,8 +187,15 @@ TEST(ReportOutput, TheSameFilesInAnyOrderMakeTheSameReport) {
   EXPECT_EQ(a.csv, b.csv);
   // Numbers by their value: pupil 2 before pupil 10.
   EXPECT_LT(a.csv.find("pupil 2,"), a.csv.find("pupil 10,"));
-  EXPECT_TRUE(report::name_less("Dana", "eli"));
-  EXPECT_TRUE(report::name_less("אבי", "דנה"));
+  // Hebrew names first, then Latin ones whatever their case.
+  for (auto [first, second] :
+       std::vector<std::pair<std::string, std::string>>{{"אבי", "דנה"},
+                                                        {"תמר", "Avi"},
+                                                        {"Dana", "eli"},
+                                                        {"eli", "Zoe"},
+                                                        {"כיתה ג 2", "כיתה ג 10"}})
+    EXPECT_TRUE(report::name_less(first, second) && !report::name_less(second, first))
+        << first << " / " << second;
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ tr{break-inside:avoid}
 th,td{border:1px solid #777;padding:.25em .4em;text-align:right;vertical-align:top}
 thead th{background:#e4e4e4}
 td.n,th.n{text-align:center;white-space:nowrap}
-table.glance td.cell{text-align:center;min-width:4.2em}
+.wide{overflow-x:auto}
+table.glance th.n{white-space:normal;font-size:.9em}
+table.glance td.cell{text-align:center;padding:.2em .25em}
 .cell b{font-size:1.15em}
-.cell small,.sub{display:block;font-size:.78em;color:#333;white-space:nowrap}
+.cell small{display:block;font-size:.78em;color:#333;white-space:nowrap}
 .good{background:#e6f4e2}
 .mid{background:#f7d774}
 .weak{background:#e8908a;border:2px solid #111}
@@ -148,10 +150,10 @@ void chart(std::string& out, const ChapterLine& line) {
 void glance(std::string& out, const ClassSummary& c) {
   out += "<section class=\"glance\"><h2>הכיתה במבט אחד</h2>";
   out +=
-      "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי ומספר המפגשים. "
+      "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי ומספר המפגשים בפרק. "
       "<span class=\"good\">85 ומעלה</span><span class=\"mid\">60 עד 84</span>"
       "<span class=\"weak\">מתחת ל־60</span></p>";
-  out += "<table class=\"glance\"><thead><tr><th>תלמיד</th>";
+  out += "<div class=\"wide\"><table class=\"glance\"><thead><tr><th>תלמיד</th>";
   for (int ch : c.chapters) out += "<th class=\"n\">" + html_text(chapter_name(c, ch)) + "</th>";
   out += "</tr></thead><tbody>";
   for (const Pupil& p : c.pupils) {
@@ -163,13 +165,13 @@ void glance(std::string& out, const ClassSummary& c) {
         continue;
       }
       out += std::string("<td class=\"cell ") + band(line.last) + "\"><b>" +
-             std::to_string(line.last) + "</b><small>מיטבי " + std::to_string(line.best) + " · " +
-             std::to_string(line.grades.size()) + (line.grades.size() == 1 ? " מפגש" : " מפגשים") +
-             "</small></td>";
+             std::to_string(line.last) + "</b><small>מיטבי " + std::to_string(line.best) +
+             "</small><small>" + std::to_string(line.grades.size()) +
+             (line.grades.size() == 1 ? " מפגש" : " מפגשים") + "</small></td>";
     }
     out += "</tr>";
   }
-  out += "</tbody></table></section>";
+  out += "</tbody></table></div></section>";
 }
 
 void kinds(std::string& out, const ClassSummary& c) {

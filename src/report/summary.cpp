@@ -2,7 +2,9 @@
 #include "report/summary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,12 +12,28 @@ namespace report {
 
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The next character of s from i (UTF-8; a broken byte stands for itself),
+// weighed for sorting: Hebrew letters in their order, then Latin letters
+// without their case, then the rest.
+std::uint32_t next_weight(const std::string& s, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    if (c >= 'A' && c <= 'Z') return 0x20000 + (c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z') return 0x20000 + c;
+    return c;
+  }
+  const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  std::uint32_t cp = len == 1 ? c : c & (0x7Fu >> len);
+  for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+  i += std::min(len, s.size() - i);
+  if (cp >= 0x05D0 && cp <= 0x05EA) return 0x10000 + cp;
+  return 0x30000 + cp;
 }
 
 }  // namespace
@@ -36,11 +54,9 @@ bool name_less(const std::string& a, const std::string& b) {
       j = je;
       continue;
     }
-    const auto ca = static_cast<unsigned char>(lower(a[i]));
-    const auto cb = static_cast<unsigned char>(lower(b[j]));
-    if (ca != cb) return ca < cb;
-    ++i;
-    ++j;
+    const std::uint32_t wa = next_weight(a, i);
+    const std::uint32_t wb = next_weight(b, j);
+    if (wa != wb) return wa < wb;
   }
   if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
   return a < b;  // the same but for case or leading zeros: still one order

@@ -26,7 +26,14 @@ const second =
   '2026-12-14 10:05:00,+02:00,1,מיכל כהן,דפדפן,7,מעוין,QMU1,,110,110,נכון,9.0,,,\r\n' +
   '2026-12-14 10:05:00,+02:00,1,מיכל כהן,דפדפן,7,מעוין,סיכום,,,,,,2,1,50\r\n' +
   '2026-12-17 10:05:00,+02:00,2,מיכל כהן,דפדפן,7,מעוין,QMU3,,84,84,נכון,12.0,,,\r\n' +
-  '2026-12-17 10:05:00,+02:00,2,מיכל כהן,דפדפן,7,מעוין,סיכום,,,,,,1,1,100\r\n';
+  '2026-12-17 10:05:00,+02:00,2,מיכל כהן,דפדפן,7,מעוין,סיכום,,,,,,1,1,100\r\n' +
+  // Every chapter once: the class table at its widest.
+  [[1, 'זויות', 'QZ1'], [2, 'משולשים (I)', 'QS1'], [3, 'משולשים (II)', 'QS10'],
+   [4, 'ריבועים', 'QR1'], [5, 'מלבנים', 'QL1'], [6, 'מקבילית', 'QMK1'], [8, 'טרפז', 'QTR1'],
+   [9, 'מעגל', 'QMG1']]
+    .map(([ch, name, ex]) =>
+      `2026-12-18 10:05:00,+02:00,3,מיכל כהן,דפדפן,${ch},"${name}",${ex},,40,41,שגוי,8.0,,,\r\n`)
+    .join('');
 
 const files = ['dana.csv', 'yossi.csv', 'lab.csv', 'letter.csv'];
 
@@ -48,6 +55,15 @@ async function openReportPage() {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.url + 'report.html');
   return { context, page, errors };
+}
+
+// Two long texts equal; else where they part, briefly.
+function sameText(got, want, what) {
+  if (got === want) return;
+  let i = 0;
+  while (i < got.length && got[i] === want[i]) ++i;
+  assert.fail(`${what} differ from character ${i}: ${JSON.stringify(got.slice(i, i + 80))} ` +
+              `where ${JSON.stringify(want.slice(i, i + 80))}`);
 }
 
 const made = (page) =>
@@ -84,13 +100,13 @@ describe('the page makes the report the command makes', () => {
     await page.setInputFiles('#files', [...files].reverse().map((f) => join(scratch, f)));
     const got = await made(page);
     assert.equal(got.pupils, 3);
-    assert.equal(got.html, want.html);
-    assert.equal(got.csv, want.csv);
+    sameText(got.html, want.html, 'the HTML');
+    sameText(got.csv, want.csv, 'the CSV');
     // The view shows it, and the buttons hand out the same bytes.
     const frameText = await page.frameLocator('#view').locator('h1').textContent();
     assert.equal(frameText, 'דוח הכיתה');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#csv')]);
-    assert.equal(readFileSync(await download.path(), 'utf8'), want.csv);
+    sameText(readFileSync(await download.path(), 'utf8'), want.csv, 'the download');
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -104,7 +120,7 @@ describe('the page makes the report the command makes', () => {
     await page.click('#stored');
     const got = await made(page);
     writeFileSync(join(scratch, 'geodrill-record.csv'), second);
-    assert.equal(got.html, nativeReport(['geodrill-record.csv']).html);
+    sameText(got.html, nativeReport(['geodrill-record.csv']).html, 'the HTML');
     assert.equal(got.pupils, 1);
     assert.deepEqual(errors, []);
     await context.close();

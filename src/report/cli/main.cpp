@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: geodrill-report [--out FILE] [--csv FILE] RECORD.csv...\n"
-    "Makes the class report from geodrill's record files (--record): one HTML\n"
+    "Makes the class report from the record files geodrill writes: one HTML\n"
     "file, in Hebrew, that any browser opens offline and prints on A4.\n"
     "\n"
     "  --out FILE   the report (default report.html; - writes it to stdout)\n"
