@@ -35,10 +35,10 @@ struct Session {
   std::string pupil;    // as written; empty when the file names none
   std::string display;  // who it is in the report: the pupil, else the file's name
   std::string machine;
-  std::string start;   // local start, "YYYY-MM-DD HH:MM:SS"
-  std::string offset;  // its UTC offset, "+02:00"; may be empty
-  std::string number;  // the session number, as a whole number's digits
-  std::string file;    // the first file it was read from
+  std::string start;              // local start, "YYYY-MM-DD HH:MM:SS"
+  std::string offset;             // its UTC offset, "+02:00"; may be empty
+  std::string number;             // the session number, as a whole number's digits
+  std::string file;               // the first file it was read from
   std::size_t file_sessions = 0;  // how many sessions that file holds
   std::vector<Answer> answers;
   std::array<std::optional<Score>, 10> summaries;  // by chapter, from the summary rows
