@@ -71,6 +71,12 @@ void put_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// Appends each part in turn, with no string in between.
+template <typename... Parts>
+void put(std::string& out, const Parts&... parts) {
+  (out += ... += parts);
+}
+
 // Text from outside inside an element of its own direction.
 std::string bdi(std::string_view s) {
   return "<bdi>" + html_text(s) + "</bdi>";
@@ -121,9 +127,9 @@ void chart(std::string& out, const ChapterLine& line) {
          std::to_string(kH) + "\" role=\"img\" direction=\"ltr\">";
   for (int g : {0, 50, 100}) {
     const std::string yy = std::to_string(y(g));
-    out += "<line x1=\"" + std::to_string(kLeft) + "\" x2=\"" + std::to_string(kRight) +
-           "\" y1=\"" + yy + "\" y2=\"" + yy + "\" stroke=\"#bbb\" stroke-width=\"1\"" +
-           (g == 50 ? " stroke-dasharray=\"3 3\"" : "") + "/>";
+    put(out, "<line x1=\"", std::to_string(kLeft), "\" x2=\"", std::to_string(kRight), "\" y1=\"",
+        yy, "\" y2=\"", yy, "\" stroke=\"#bbb\" stroke-width=\"1\"",
+        g == 50 ? " stroke-dasharray=\"3 3\"" : "", "/>");
     out += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" + std::to_string(y(g) + 4) +
            "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" + std::to_string(g) + "</text>";
   }
@@ -182,12 +188,11 @@ void kinds(std::string& out, const ClassSummary& c) {
       "<th class=\"n\">תלמידים שטעו</th></tr></thead><tbody>";
   for (const KindLine& k : c.kinds) {
     const std::string pc = percent(k.right, k.asked);
-    out += "<tr><td>" + bdi(k.kind) + "</td><td>" + html_text(chapter_name(c, k.chapter)) +
-           "</td><td class=\"n\">" + std::to_string(k.asked) + "</td><td class=\"n\">" +
-           std::to_string(k.right) + "</td><td class=\"n\">" + pc +
-           "%<span class=\"barbox\"><span class=\"bar\" style=\"width:" + pc +
-           "%\"></span></span></td><td class=\"n\">" + std::to_string(k.pupils_missed) +
-           "</td></tr>";
+    put(out, "<tr><td>", bdi(k.kind), "</td><td>", html_text(chapter_name(c, k.chapter)),
+        "</td><td class=\"n\">", std::to_string(k.asked), "</td><td class=\"n\">",
+        std::to_string(k.right), "</td><td class=\"n\">", pc,
+        "%<span class=\"barbox\"><span class=\"bar\" style=\"width:", pc,
+        "%\"></span></span></td><td class=\"n\">", std::to_string(k.pupils_missed), "</td></tr>");
   }
   out += "</tbody></table></section>";
 }
@@ -323,7 +328,7 @@ std::string html_text(std::string_view s) {
 
 std::string render_html(const ClassSummary& c) {
   std::string out;
-  out.reserve(64 * 1024);
+  out.reserve(std::size_t{64} * 1024);
   out +=
       "<!DOCTYPE html>\n<html lang=\"he\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
