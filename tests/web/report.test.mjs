@@ -112,16 +112,31 @@ describe('the page makes the report the command makes', () => {
   });
 
   test('from the records kept in this browser', async () => {
+    const dana = readFileSync(join(scratch, 'dana.csv'), 'utf8');
     const { context, page, errors } = await openReportPage();
     await page.evaluate((text) => {
       localStorage.setItem('some-other-setting', '{"volume":3}');
       localStorage.setItem('geodrill-record', text);
     }, second);
+    // A file kept in IndexedDB as emscripten's file system keeps one.
+    await page.evaluate((text) => new Promise((resolve, reject) => {
+      const r = indexedDB.open('/records', 21);
+      r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA');
+      r.onerror = () => reject(r.error);
+      r.onsuccess = () => {
+        const tx = r.result.transaction('FILE_DATA', 'readwrite');
+        const contents = new TextEncoder().encode(text);
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/records/lab 2.csv');
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 16877 }, '/records');
+        tx.oncomplete = () => { r.result.close(); resolve(); };
+      };
+    }), dana);
     await page.click('#stored');
     const got = await made(page);
     writeFileSync(join(scratch, 'geodrill-record.csv'), second);
-    sameText(got.html, nativeReport(['geodrill-record.csv']).html, 'the HTML');
-    assert.equal(got.pupils, 1);
+    writeFileSync(join(scratch, 'lab 2.csv'), dana);
+    sameText(got.html, nativeReport(['geodrill-record.csv', 'lab 2.csv']).html, 'the HTML');
+    assert.equal(got.pupils, 2);
     assert.deepEqual(errors, []);
     await context.close();
   });
