@@ -37,7 +37,7 @@ table.glance td.cell{text-align:center;padding:.2em .25em}
 .barbox{display:inline-block;width:6em;height:.7em;border:1px solid #555;margin-right:.4em;
 vertical-align:middle}
 .charts{display:flex;flex-wrap:wrap;gap:.6em 1em;margin:.4em 0 1em}
-figure{margin:0;width:15.5em}
+figure{margin:0;flex:0 0 auto}
 figcaption{font-size:.85em}
 svg{display:block}
 section.pupil{margin-top:2em}
@@ -50,6 +50,7 @@ section.pupil{break-before:page;margin-top:0}
 section.kinds{break-before:page}
 h2{break-after:avoid}
 thead{display:table-header-group}
+figure svg{width:200px;height:65px}
 }
 )";
 
