@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   factory = [](const app::Options& o, std::string& error) {
     return plat::web::open_page(o.scale, error);
   };
+  plat::web::forward_errors();
   const int code = app::run(args, factory);
   plat::web::run_ended(code);
   return code;

@@ -16,10 +16,14 @@
 #include "app/program.h"
 #include "app/record.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/headless/shot_name.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
 #include "platform/drill_events.h"
-#include "platform/output.h"
+#include "platform/error_line.h"
+#include "platform/output_file.h"
+#include "platform/run_end.h"
+#include "platform/run_files.h"
 #include "platform/shown.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
@@ -37,7 +41,7 @@ namespace {
 constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 void say(const std::string& line) {
-  std::cerr << "geodrill: " << plat::escape_controls(line) << "\n";
+  plat::say_error(line);
 }
 
 // The whole key script, from a file, a pipe or a device; a directory, a
@@ -205,7 +209,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
       opt->audio_out.empty()
           ? nullptr
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
-  if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
+  if (!opt->shots_dir.empty())
+    files.shots_dir(opt->shots_dir,
+                    [](std::string_view name) { return plat::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) files.external_output("record file", opt->record_file);
   if (!files.check(error)) {
     say(error);

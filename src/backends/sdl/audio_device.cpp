@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/error_line.h"
 
 namespace plat::sdl {
 
@@ -39,7 +42,7 @@ bool init_audio_subsystem() {
 }
 
 void report_silent() {
-  std::fprintf(stderr, "geodrill: no audio output (%s); running silent\n", SDL_GetError());
+  say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
 }
 
 }  // namespace

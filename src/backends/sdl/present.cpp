@@ -2,12 +2,12 @@
 #include "backends/sdl/present.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "backends/sdl/widen_row.h"
 #include "dos/graph.h"
+#include "platform/error_line.h"
 
 namespace plat::sdl {
 
@@ -120,8 +120,8 @@ int Presenter::window_scale(Shown sh) {
   if (opt_.scale <= 0) return fits;
   if (opt_.scale <= fits) return opt_.scale;
   if (!scale_refused_) {
-    std::fprintf(stderr, "geodrill: --scale %d does not fit the desktop (%dx%d); using %d\n",
-                 opt_.scale, r.w, r.h, fits);
+    say_error("--scale " + std::to_string(opt_.scale) + " does not fit the desktop (" +
+              std::to_string(r.w) + "x" + std::to_string(r.h) + "); using " + std::to_string(fits));
     scale_refused_ = true;
   }
   return fits;

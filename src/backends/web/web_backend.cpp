@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/graph.h"
 #include "platform/audio.h"
+#include "platform/error_line.h"
 #include "platform/program_clock.h"
 #include "platform/trace.h"
 
@@ -41,6 +44,9 @@ EM_JS(int, page_trace_wanted, (),
       { return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0; });
 EM_JS(void, page_trace, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
+// The program's last error line, which the page shows when the run ends with
+// an error.
+EM_JS(void, page_error, (const char* line), { Module.page.lastError = UTF8ToString(line); });
 
 namespace plat::web {
 
@@ -140,9 +146,7 @@ class PageBackend final : public Backend {
     audio_asked_ = true;
     const int rate = page_open_audio(kAudioStartTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
-      std::fprintf(stderr,
-                   "geodrill: no audio output (the browser did not start Web Audio); "
-                   "running silent\n");
+      say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
     mixer_ = std::make_unique<AudioMixer>(rate);
@@ -198,6 +202,10 @@ std::unique_ptr<plat::Backend> open_page(int scale, std::string& error) {
 
 void run_ended(int code) {
   page_run_ended(code);
+}
+
+void forward_errors() {
+  set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
 }
 
 }  // namespace plat::web
