@@ -5,6 +5,7 @@
 #include "app/run.h"
 
 #ifdef GEODRILL_HAVE_SDL
+#include "backends/sdl/message_box.h"
 #include "backends/sdl/sdl_backend.h"
 #endif
 #ifdef GEODRILL_HAVE_WEB
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   const int code = app::run(args, factory);
   plat::web::run_ended(code);
   return code;
+#elif defined(GEODRILL_HAVE_SDL)
+  return app::run(args, factory, &plat::sdl::show_start_error);
 #else
   return app::run(args, factory);
 #endif

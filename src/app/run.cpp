@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "app/program.h"
 #include "app/record.h"
+#include "app/settings.h"
+#include "app/start_message.h"
 #include "backends/headless/headless_backend.h"
 #include "backends/headless/shot_name.h"
 #include "dos/dosfile.h"
@@ -158,18 +161,34 @@ int print(const std::string& text, const char* what) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, const WindowFactory& open_window) {
+int run(const std::vector<std::string>& args, const WindowFactory& open_window,
+        const StartErrorBox& box) {
   // Past a file-size limit a write fails and is reported like a full disk,
   // instead of the signal ending the run without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The same for a pipe whose reader has gone (`--trace /dev/stdout | head`):
+  // the write fails, is said once and the run goes on without that output.
+  std::signal(SIGPIPE, SIG_IGN);
   plat::reset_output_failures();
 
   std::string error;
-  auto opt = parse_options(args, error);
-  if (!opt) {
+  OptionsProblem problem;
+  auto opt = load_options(
+      args, [](const char* name) -> const char* { return std::getenv(name); }, error, problem);
+  // A window run that cannot start says why on the desktop too: a pupil
+  // started it from a menu, and nobody reads its stderr.
+  const bool window_run =
+      box &&
+      (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
+  auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    std::cerr << usage();
+    if (what == StartProblem::Option) std::cerr << usage();
+    if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
+  };
+  if (!opt) {
+    if (problem.file.empty()) return cannot_start(StartProblem::Option, "");
+    return cannot_start(StartProblem::Setting, problem.file);
   }
   if (opt->help) {
     return print(std::string(usage()) + help_text(), "help text");
@@ -180,15 +199,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   // a run that cannot start leaves every file as it was.
   reset_all();
   graph::set_detected_display(opt->display);
-  if (!configure_card(*opt, error)) {
-    say(error);
-    std::cerr << usage();
-    return 2;
-  }
-  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error)) {
-    say(error);
-    return 2;
-  }
+  if (!configure_card(*opt, error)) return cannot_start(StartProblem::Option, "");
+  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error))
+    return cannot_start(StartProblem::File, "");
   const std::vector<std::string> dirs = voice_dirs(*opt);
   dosfile::set_search_dirs(dirs);
 
@@ -197,10 +210,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   std::string keys;
   if (opt->keys) keys = *opt->keys;
   if (opt->keys_file) {
-    if (!read_key_script(*opt->keys_file, keys, error)) {
-      say(error);
-      return 2;
-    }
+    if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
     files.input("key script", *opt->keys_file);
   }
   plat::OutputFile* trace_file =
@@ -212,10 +222,19 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   if (!opt->shots_dir.empty())
     files.shots_dir(opt->shots_dir,
                     [](std::string_view name) { return plat::headless::is_shot_name(name); });
-  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file);
+  if (!opt->record_file.empty()) {
+    // A settings file names one record for every account: a new account
+    // has no folder for it yet.
+    if (opt->make_record_dir) {
+      std::error_code ec;
+      const auto dir = std::filesystem::path(opt->record_file).parent_path();
+      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    }
+    files.external_output("record file", opt->record_file);
+  }
   if (!files.check(error)) {
-    say(error);
-    return 2;
+    const bool record = error.find("the record file") != std::string::npos;
+    return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
   }
 
   // The headless backend parses the key script and opens nothing.
@@ -236,10 +255,8 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
-    say(error);
-    return 2;
-  }
+  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+    return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;
     RecordCloser(const RecordCloser&) = delete;
@@ -260,10 +277,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     }
   }
 
-  if (!files.open_outputs(error)) {
-    say(error);
-    return 2;
-  }
+  if (!files.open_outputs(error)) return cannot_start(StartProblem::File, "");
   if (trace_file) {
     trace::set_sink([trace_file](const std::string& line) {
       trace_file->write(line);
