@@ -156,6 +156,21 @@ int print(const std::string& text, const char* what) {
   return 0;
 }
 
+// The kiosk's next run: the record closed with its session whole, the drill
+// as at start-up, the record opened again for the next session. False when
+// the record lost a row or cannot be opened again (said on stderr; the
+// drill goes on without it).
+bool next_kiosk_run(const Options& o) {
+  bool ok = record::close();
+  reset_drill();
+  std::string error;
+  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+    say(error + "; the next sessions are not recorded");
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const WindowFactory& open_window,
@@ -324,14 +339,23 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   plat::set_run_closer(close_outputs);
 
   int code = 0;
+  bool record_failed = false;
   try {
     PROGRAM();
+    // A lab's kiosk: the run's end brings the title again for the next
+    // pupil, a new session in the record; the teacher's chord in the window
+    // or a signal ends it, from inside a wait.
+    while (opt->kiosk) {
+      record_failed |= !next_kiosk_run(*opt);
+      PROGRAM();
+    }
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
   plat::set_run_closer({});
   code = close_outputs(code);
+  if (record_failed) code = plat::kOutputFailed;
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;
