@@ -2,7 +2,8 @@
 // The learning-platform package as a platform uses it: the zip unpacked
 // beside a platform page that runs a real SCORM 1.2 run-time (scorm-again)
 // and frames the drill, or opens it in a window; a run played in headless
-// Chromium, and what the run-time received read back. The manifest against the SCORM 1.2 schema.
+// Chromium, and what the run-time received read back. The manifest against
+// the SCORM 1.2 schema.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
