@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -39,7 +40,7 @@ bool parse_number(const std::string& s, double& out) {
 }  // namespace
 
 const char* usage() {
-  return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen]\n"
+  return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen] [--kiosk]\n"
          "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
@@ -47,9 +48,33 @@ const char* usage() {
          "                [--help] [--version]\n";
 }
 
-const char* help_text() {
+#ifndef GEODRILL_GUIDE
+#define GEODRILL_GUIDE "guide.he.html"
+#endif
+
+namespace {
+
+// The installed guide: under the program's own prefix when it is there (a
+// package, a moved tree), else where the build would install it.
+std::string guide_path() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto beside =
+        exe.parent_path().parent_path() / "share" / "doc" / "geodrill" / "guide.he.html";
+    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+  }
+  return GEODRILL_GUIDE;
+}
+
+}  // namespace
+
+std::string help_text() {
   return "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n"
-         "Headless runs take their keys from a script; see the README.\n"
+         "Headless runs take their keys from a script. The manual: man geodrill;\n"
+         "the guide for parents and teachers, in Hebrew: " +
+         guide_path() +
+         "\n(the README beside it).\n"
          "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
          "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
          "could not be written whole, 6 the window's display was lost.\n";
@@ -175,6 +200,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
     } else if (a == "--fullscreen") {
       if (!flag(o.fullscreen)) return std::nullopt;
+    } else if (a == "--kiosk") {
+      if (!flag(o.kiosk)) return std::nullopt;
     } else if (a == "--voices") {
       if (!path(o.voices_dir)) return std::nullopt;
     } else if (a == "--sound-card") {

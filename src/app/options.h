@@ -17,6 +17,7 @@ struct Options {
   graph::Display display = graph::Display::VGA;
   int scale = 0;
   bool fullscreen = false;
+  bool kiosk = false;  // --kiosk: a lab's drill that only the teacher ends
   std::string voices_dir;
   std::optional<std::string> sound_card;  // --sound-card, else BLASTER, else the default
   bool headless = false;
@@ -53,7 +54,7 @@ bool check_pupil(const std::string& name, std::string& why);
 constexpr std::array<std::string_view, 5> kHeadlessOnlyOptions = {
     "--keys", "--keys-file", "--shots", "--audio-out", "--seed"};
 const char* usage();
-// What --help says after the usage.
-const char* help_text();
+// What --help says after the usage: the manual and the installed guide.
+std::string help_text();
 
 }  // namespace app

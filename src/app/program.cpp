@@ -186,4 +186,8 @@ namespace app {
 void reset_all() {
   plat::reset_modules();
 }
+void reset_drill() {
+  plat::reset_modules_above(plat::Layer::Dos);
+  runtime::reset();
+}
 }  // namespace app

@@ -20,4 +20,9 @@ void PROGRAM();       // the main procedure
 namespace app {
 // Every program variable back to its start value: a fresh run.
 void reset_all();
+// The drill's variables back to their start values for another run in the
+// same window and with the same outputs (the platform, the graphics kernel
+// and the DOS files stay as they are); the random generator starts as at
+// program start. The record is closed before and opened after by the caller.
+void reset_drill();
 }  // namespace app

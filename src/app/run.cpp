@@ -24,6 +24,7 @@
 #include "platform/drill_events.h"
 #include "platform/output.h"
 #include "platform/shown.h"
+#include "platform/signals.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
 
@@ -155,6 +156,21 @@ int print(const std::string& text, const char* what) {
   return 0;
 }
 
+// The kiosk's next run: the record closed with its session whole, the drill
+// as at start-up, the record opened again for the next session. False when
+// the record lost a row or cannot be opened again (said on stderr; the
+// drill goes on without it).
+bool next_kiosk_run(const Options& o) {
+  bool ok = record::close();
+  reset_drill();
+  std::string error;
+  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+    say(error + "; the next sessions are not recorded");
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const WindowFactory& open_window,
@@ -247,6 +263,24 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     }
   }
 
+  // From here on a signal ends a headless run at its next wait, with every
+  // output whole (the window hears them through SDL, as a closed window).
+  struct SignalsCaught {
+    explicit SignalsCaught(bool on) : on_(on) {
+      if (on_) plat::catch_end_signals();
+    }
+    SignalsCaught(const SignalsCaught&) = delete;
+    SignalsCaught& operator=(const SignalsCaught&) = delete;
+    SignalsCaught(SignalsCaught&&) = delete;
+    SignalsCaught& operator=(SignalsCaught&&) = delete;
+    ~SignalsCaught() {
+      if (on_) plat::release_end_signals();
+    }
+
+   private:
+    bool on_;
+  } signals_caught(headless != nullptr);
+
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
   if (!opt->record_file.empty() && !record::open(opt->record_file, error))
@@ -305,14 +339,23 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   plat::set_run_closer(close_outputs);
 
   int code = 0;
+  bool record_failed = false;
   try {
     PROGRAM();
+    // A lab's kiosk: the run's end brings the title again for the next
+    // pupil, a new session in the record; the teacher's chord in the window
+    // or a signal ends it, from inside a wait.
+    while (opt->kiosk) {
+      record_failed |= !next_kiosk_run(*opt);
+      PROGRAM();
+    }
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
   plat::set_run_closer({});
   code = close_outputs(code);
+  if (record_failed) code = plat::kOutputFailed;
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;
