@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -29,6 +28,7 @@
 #include "chapters/kinds.h"
 #include "platform/backend.h"
 #include "platform/drill_events.h"
+#include "platform/error_line.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
 
@@ -286,8 +286,8 @@ class Writer {
     if (!file_) return !failed_;
     int err = 0;
     if (!file_->close(err) && !failed_) {
-      std::cerr << "geodrill: cannot write the record file " << plat::shown(file_->path()) << ": "
-                << errno_text(err) << "\n";
+      plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
+                      errno_text(err));
       failed_ = true;
     }
     file_.reset();
@@ -315,8 +315,8 @@ class Writer {
   // out, so the file keeps whole rows only.
   void fail(int err) {
     failed_ = true;
-    std::cerr << "geodrill: cannot write the record file " << plat::shown(file_->path()) << ": "
-              << errno_text(err) << "; the rest of this session is not recorded\n";
+    plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
+                    errno_text(err) + "; the rest of this session is not recorded");
   }
 
   void write_rows(std::vector<Fields>& rows) {
