@@ -142,8 +142,13 @@ bool check_shots_dir(const std::string& dir, const RunFiles::IsShot& is_shot, st
   fs::path p = fs::absolute(dir);
   while (p.has_parent_path() && p != p.root_path() && ::stat(p.c_str(), &st) != 0)
     p = p.parent_path();
-  if (!S_ISDIR(st.st_mode) || ::access(p.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot make " + what + ": " + reason(S_ISDIR(st.st_mode) ? EACCES : ENOTDIR);
+  // What access() says is the cause: a read-only file system is no
+  // missing permission.
+  const int err = !S_ISDIR(st.st_mode)                    ? ENOTDIR
+                  : ::access(p.c_str(), W_OK | X_OK) != 0 ? errno
+                                                          : 0;
+  if (err != 0) {
+    error = "cannot make " + what + ": " + reason(err);
     return false;
   }
   return true;
