@@ -74,11 +74,11 @@ TEST(Shots, DecodeToTheDisplayedFramebufferAsSmallPalettePngs) {
     OutTextXY(20, 150, "shot");
 
     const fs::path dir = fresh_dir("geodrill-png-shots");
-    plat::headless::Options o;
+    backends::headless::Options o;
     o.keys = "x";
     o.shots_dir = dir.string();
     std::string error;
-    auto shooter = plat::headless::HeadlessBackend::create(o, error);
+    auto shooter = backends::headless::HeadlessBackend::create(o, error);
     ASSERT_TRUE(shooter) << error;
     plat::install_backend(shooter.get());
     ReadKey();  // the shot is taken as the key is read
