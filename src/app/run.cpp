@@ -168,7 +168,7 @@ bool next_kiosk_run(const Options& o) {
   bool ok = record::close();
   reset_drill();
   std::string error;
-  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+  if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
     ok = false;
   }
@@ -289,7 +289,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;
