@@ -222,6 +222,13 @@ TEST_F(SdlWindow, ClosingTheWindowEndsTheRunWithCodeZero) {
   }
 }
 
+TEST_F(SdlWindow, TakesTheMenusHebrewNameAsItsTitle) {
+  SDL_Window* w = SDL_GetWindowFromID(1);
+  if (!w) w = SDL_GetKeyboardFocus();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "גאודריל");
+}
+
 TEST_F(SdlWindow, OpensAMixerAndStampsTones) {
   plat::AudioMixer* m = backend_->mixer();
   ASSERT_NE(m, nullptr) << "the dummy audio driver gives a device";

@@ -2,16 +2,18 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The window on a real X server (Xvfb): each present path stays open until it
 # is told to end, and ends with exit 0; a window destroyed by another client
-# still ends the run with exit 6.
-#   window_x11_test.sh PROGRAM WORKDIR
-# Skipped (77) where Xvfb or xdotool is missing.
+# still ends the run with exit 6. The window's name, class and icon as a
+# window manager reads them.
+#   window_x11_test.sh PROGRAM WORKDIR ICON_64_PNG
+# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing.
 set -u
 prog=$1
 work=$2
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-  echo "Xvfb or xdotool missing: skipped"
-  exit 77
-}
+icon_png=$3
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool xprop python3; do
+  command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
 rm -rf "$work" && mkdir -p "$work"
 
 fd_file=$work/display
@@ -69,6 +71,32 @@ done
 # let go for the window surface).
 start gpu-software GEODRILL_PRESENT=gpu SDL_RENDER_DRIVER=software "$gl_leaks" --
 expect_stays_open gpu-software
+
+# The window's wait for its first frame, then its X window's id.
+window_of() {
+  local wid=""
+  for _ in $(seq 50); do
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  echo "$wid"
+}
+check() { # NAME CONDITION-TEXT: reports one check
+  if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1: $2"; fail=1; fi
+}
+
+# The name the desktop's menu gives, the class its entry names, the icon.
+start identity --
+wid=$(window_of)
+props=$(xprop -id "$wid" WM_CLASS _NET_WM_NAME 2>&1)
+grep -qF 'WM_CLASS(STRING) = "geodrill", "geodrill"' <<<"$props" &&
+  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  check identity-name ok || check identity-name "$props"
+out=$(python3 "$here/window_x11_props.py" icon "$wid" "$icon_png" 2>&1) &&
+  check identity-icon ok || check identity-icon "$out"
+kill -TERM "$pid"; wait "$pid"
 
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do

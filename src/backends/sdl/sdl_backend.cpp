@@ -18,6 +18,7 @@
 #include "backends/sdl/keymap.h"
 #include "backends/sdl/outside.h"
 #include "backends/sdl/widen_row.h"
+#include "backends/sdl/window_icon.h"
 #include "dos/graph.h"
 #include "platform/audio.h"
 #include "platform/audio_clock.h"
@@ -30,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 // A BIOS keyboard buffer holds 15 keys; further presses were dropped.
 constexpr std::size_t kMaxQueuedKeys = 15;
+// The program's name as the desktop entry gives it.
+constexpr const char* kWindowTitle = "גאודריל";
 // Room left under the desktop's usable height for the window's title bar.
 constexpr int kDecorationAllowance = 40;
 // A program that fell this far behind real time (a long computation between
@@ -142,12 +145,15 @@ class SdlBackend final : public Backend {
     const int s = window_scale(sh);
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("geodrill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sh.w * s,
-                               sh.h * s, flags);
+    // The title is the name the desktop's menu gives; the window's class
+    // stays the program's, which the desktop entry names.
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               sh.w * s, sh.h * s, flags);
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    set_window_icon(window_);
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
 
     // Keys come from key presses alone; no text input, no input method.
