@@ -91,7 +91,7 @@ class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowOptions& opt)
       : opt_(opt),
-        fullscreen_(opt.fullscreen),
+        fullscreen_(opt.fullscreen || opt.kiosk),
         exit_after_first_frame_(env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1")),
         t0_(Clock::now()) {}
 
@@ -113,6 +113,12 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "geodrill");
+    if (opt_.kiosk) {
+      // Closing the window no longer quits (a signal still does), and the
+      // full screen stays when another window takes the focus.
+      SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+      SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    }
     const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__)
     // Nothing to show a window on: say so before SDL probes (and complains).
@@ -154,6 +160,9 @@ class SdlBackend final : public Backend {
       return false;
     }
     set_window_icon(window_);
+    // Under the kiosk's grab the desktop's own shortcuts (Alt+Tab, Alt+F4)
+    // come to the window, which ignores them.
+    if (opt_.kiosk) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
 
     // Keys come from key presses alone; no text input, no input method.
@@ -267,12 +276,13 @@ class SdlBackend final : public Backend {
         throw RunEnd{0, ""};
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
-        const bool alt = (k.mod & KMOD_ALT) != 0;
-        if (k.scancode == SDL_SCANCODE_F11 ||
-            (alt && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER))) {
-          if (e.key.repeat == 0) toggle_fullscreen();
+        const WindowKey wk = window_key(k.scancode, k.mod);
+        if (wk == WindowKey::ToggleFullscreen) {
+          if (e.key.repeat == 0 && !opt_.kiosk) toggle_fullscreen();
           return;
         }
+        if (opt_.kiosk && wk == WindowKey::Close) return;
+        if (opt_.kiosk && wk == WindowKey::TeacherEnd) throw RunEnd{0, ""};
         const int code = dos_key_code(k.scancode, k.sym, k.mod);
         if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
         return;

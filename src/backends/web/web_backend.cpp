@@ -74,7 +74,10 @@ class PageBackend final : public Backend {
     present_if_changed();
     while (page_keys_waiting() == 0) sleep(-1);
     resync_to_real();
-    return page_next_key();
+    const int key = page_next_key();
+    // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
+    if (key < 0) throw RunEnd{0, ""};
+    return key;
   }
 
   bool key_waiting() override {

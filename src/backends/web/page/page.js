@@ -96,7 +96,12 @@
     wantFullscreen: false,
     keyCode,
   };
-  page.wantFullscreen = page.args.includes('--fullscreen');
+  // A lab's kiosk (?kiosk): full screen from the first key or tap and again
+  // after the browser left it, no full-screen toggle, a run's end starting the
+  // next; Ctrl+Alt+Shift+Q (END_KEY) ends the run.
+  page.kiosk = page.args.includes('--kiosk');
+  page.wantFullscreen = page.args.includes('--fullscreen') || page.kiosk;
+  const END_KEY = -1;
 
   function press(code) {
     if (!page.running || !code) return;
@@ -230,7 +235,7 @@
       page.audio.context.resume().catch(() => {});
     }
     if (page.wantFullscreen && !document.fullscreenElement) {
-      page.wantFullscreen = false;
+      page.wantFullscreen = page.kiosk;
       toggleFullscreen();
     }
   }
@@ -359,7 +364,12 @@
       gesture();
       if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
         e.preventDefault();
-        if (!e.repeat) toggleFullscreen();
+        if (!e.repeat && !page.kiosk) toggleFullscreen();
+        return;
+      }
+      if (page.kiosk && e.ctrlKey && e.altKey && e.shiftKey && e.code === 'KeyQ') {
+        e.preventDefault();
+        press(END_KEY);
         return;
       }
       const code = keyCode(e);
@@ -394,6 +404,7 @@
       fit();
     });
     clicked('fullscreen', toggleFullscreen);
+    byId('fullscreen').hidden = page.kiosk;
     clicked('again', start);
   }
   if (document.readyState === 'loading') {
