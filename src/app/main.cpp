@@ -9,7 +9,9 @@
 #include "backends/sdl/sdl_backend.h"
 #endif
 #ifdef GEODRILL_HAVE_WEB
+#include "backends/web/page_events.h"
 #include "backends/web/web_backend.h"
+#include "chapters/kinds.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef GEODRILL_HAVE_WEB
   factory = [](const app::Options& o, std::string& error) {
+    plat::web::hand_events_to_page(&chapters::kind_name);
     return plat::web::open_page(o.scale, error);
   };
   const int code = app::run(args, factory);

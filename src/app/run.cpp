@@ -24,6 +24,7 @@
 #include "platform/drill_events.h"
 #include "platform/output.h"
 #include "platform/shown.h"
+#include "platform/signals.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
 
@@ -261,6 +262,24 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       return 2;
     }
   }
+
+  // From here on a signal ends a headless run at its next wait, with every
+  // output whole (the window hears them through SDL, as a closed window).
+  struct SignalsCaught {
+    explicit SignalsCaught(bool on) : on_(on) {
+      if (on_) plat::catch_end_signals();
+    }
+    SignalsCaught(const SignalsCaught&) = delete;
+    SignalsCaught& operator=(const SignalsCaught&) = delete;
+    SignalsCaught(SignalsCaught&&) = delete;
+    SignalsCaught& operator=(SignalsCaught&&) = delete;
+    ~SignalsCaught() {
+      if (on_) plat::release_end_signals();
+    }
+
+   private:
+    bool on_;
+  } signals_caught(headless != nullptr);
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.

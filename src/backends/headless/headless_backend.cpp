@@ -8,6 +8,7 @@
 #include "backends/headless/png.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
+#include "platform/signals.h"
 
 namespace plat::headless {
 
@@ -66,7 +67,14 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
   return static_cast<std::uint64_t>(t_us) * kRate / 1'000'000;
 }
 
+// SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
+// window's, and its outputs are closed whole on the way out.
+void HeadlessBackend::end_if_signalled() {
+  if (end_signalled()) throw RunEnd{0, ""};
+}
+
 void HeadlessBackend::advance_to(std::int64_t t_us) {
+  end_if_signalled();
   if (t_us <= now_us_) return;
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
@@ -118,6 +126,7 @@ void HeadlessBackend::take_shot() {
 }
 
 int HeadlessBackend::read_key() {
+  end_if_signalled();
   if (typed_next_ >= typed_.size() && next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
   take_shot();
   if (typed_next_ < typed_.size()) {
@@ -143,6 +152,7 @@ int HeadlessBackend::read_key() {
 }
 
 bool HeadlessBackend::key_waiting() {
+  end_if_signalled();
   if (typed_next_ < typed_.size() || next_ >= keys_.size()) return false;
   const ScriptKey& k = keys_[next_];
   return k.at_ms && due_us(k) <= now_us_;

@@ -56,6 +56,7 @@ class HeadlessBackend : public Backend {
 
  private:
   explicit HeadlessBackend(const Options& opt);
+  void end_if_signalled();
   void advance_to(std::int64_t t_us);
   std::int64_t due_us(const ScriptKey& k) const;
   void take_shot();
