@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     plat::web::hand_events_to_page(&chapters::kind_name);
     return plat::web::open_page(o.scale, error);
   };
+  plat::web::forward_errors();
   const int code = app::run(args, factory);
   plat::web::run_ended(code);
   return code;

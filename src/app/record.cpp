@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "app/score_table.h"
 #include "platform/backend.h"
 #include "platform/drill_events.h"
+#include "platform/error_line.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
 
@@ -190,8 +190,8 @@ class Recorder : public drill::Listener {
     if (before >= 0 && ::ftruncate(fd_, before) != 0) {
       // Not a regular file, or not ours to shorten: nothing more to do.
     }
-    std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
-              << errno_text(err) << "; the rest of this session is not recorded\n";
+    plat::say_error("cannot write the record file " + plat::shown(path_) + ": " + errno_text(err) +
+                    "; the rest of this session is not recorded");
     return false;
   }
 
@@ -235,8 +235,8 @@ class Recorder : public drill::Listener {
     if (!closed) err = errno;
     fd_ = -1;
     if (!closed && !failed_) {
-      std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
-                << errno_text(err) << "\n";
+      plat::say_error("cannot write the record file " + plat::shown(path_) + ": " +
+                      errno_text(err));
       failed_ = true;
     }
     return !failed_;

@@ -19,10 +19,14 @@
 #include "app/settings.h"
 #include "app/start_message.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/headless/shot_name.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
 #include "platform/drill_events.h"
-#include "platform/output.h"
+#include "platform/error_line.h"
+#include "platform/output_file.h"
+#include "platform/run_end.h"
+#include "platform/run_files.h"
 #include "platform/shown.h"
 #include "platform/signals.h"
 #include "platform/trace.h"
@@ -41,7 +45,7 @@ namespace {
 constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 void say(const std::string& line) {
-  std::cerr << "geodrill: " << plat::escape_controls(line) << "\n";
+  plat::say_error(line);
 }
 
 // The whole key script, from a file, a pipe or a device; a directory, a
@@ -231,7 +235,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       opt->audio_out.empty()
           ? nullptr
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
-  if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
+  if (!opt->shots_dir.empty())
+    files.shots_dir(opt->shots_dir,
+                    [](std::string_view name) { return plat::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) {
     // A settings file names one record for every account: a new account
     // has no folder for it yet.

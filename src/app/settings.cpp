@@ -19,7 +19,7 @@ namespace app {
 namespace {
 
 // A settings file is a few lines an administrator writes.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+constexpr std::size_t kMaxSettingsBytes = std::size_t{64} * 1024;
 
 constexpr const char* kFileName = "/geodrill/geodrill.conf";
 
@@ -150,7 +150,9 @@ bool apply_settings(const std::string& file, const std::string& text, const Envi
     if (line.empty() || line[0] == '#') continue;
     const std::string where = plat::shown(file) + " line " + std::to_string(number);
     auto bad = [&](const std::string& why) {
-      error = where + ": " + why;
+      error = where;
+      error += ": ";
+      error += why;
       problem = {file, number};
       return false;
     };
@@ -171,7 +173,11 @@ bool apply_settings(const std::string& file, const std::string& text, const Envi
     if (std::find(std::begin(kPathOptions), std::end(kPathOptions), name) != std::end(kPathOptions))
       value = expand_path(value, env);
     std::string why;
-    auto next = parse_options({"--" + name + "=" + value}, why, o, false);
+    std::string arg = "--";
+    arg += name;
+    arg += '=';
+    arg += value;
+    auto next = parse_options({arg}, why, o, false);
     if (!next) {
       if (why.rfind("unknown option", 0) == 0)
         return bad("unknown setting '" + plat::shown(name) + "'");
@@ -188,7 +194,7 @@ bool apply_settings(const std::string& file, const std::string& text, const Envi
 }
 
 std::string account_pupil(const char* gecos, const char* login) {
-  const std::string user = login ? login : "";
+  std::string user = login ? login : "";
   std::string full = gecos ? gecos : "";
   full = trim(full.substr(0, full.find(',')));
   // The old convention: `&` in the full name stands for the login name.

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "backends/headless/png.h"
+#include "backends/headless/shot_name.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "platform/signals.h"
@@ -106,8 +106,7 @@ std::int64_t HeadlessBackend::due_us(const ScriptKey& k) const {
 void HeadlessBackend::take_shot() {
   if (opt_.shots_dir.empty() || shots_failed_) return;
   ++shots_;
-  char name[32];
-  std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
+  const std::string path = opt_.shots_dir + "/" + shot_name(shots_);
   // The framebuffer's own values as palette indices, with the colours they
   // show (index 0 the background): a 16-colour palette unless a value lies
   // above it.
@@ -118,9 +117,9 @@ void HeadlessBackend::take_shot() {
   for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
   const std::vector<std::uint32_t> palette(lut, lut + colors);
   errno = 0;
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette)) {
+  if (!write_png(path, fb.width, fb.height, fb.pixels, palette)) {
     // Said once; the run goes on without shots and ends with kOutputFailed.
-    report_output_failure("shot", opt_.shots_dir + name, errno != 0 ? errno : EIO);
+    report_output_failure("shot", path, errno != 0 ? errno : EIO);
     shots_failed_ = true;
   }
 }

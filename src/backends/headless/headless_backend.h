@@ -13,7 +13,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/drill_events.h"
-#include "platform/output.h"
+#include "platform/output_file.h"
 
 namespace plat::headless {
 
