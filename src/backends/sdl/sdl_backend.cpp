@@ -16,6 +16,7 @@
 #include "backends/sdl/events.h"
 #include "backends/sdl/outside.h"
 #include "backends/sdl/present.h"
+#include "backends/sdl/window_icon.h"
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
@@ -134,6 +135,7 @@ class SdlBackend final : public Backend {
     // Only now: an accelerated renderer makes SDL put a new X window in
     // place of the first, whose end is no sign of anyone closing ours.
     watch_outside(presenter_.window());
+    retitle_x11(presenter_.window());
     return true;
   }
 

@@ -20,4 +20,10 @@ extern const WindowIcon kWindowIcon;
 // bar, task list and switcher); false with SDL's error when it cannot.
 bool set_window_icon(SDL_Window* window);
 
+// Under X11, the title in the window's WM_NAME again as UTF-8: SDL writes its
+// bytes there typed as Latin-1, which a window manager that reads WM_NAME
+// alone (not _NET_WM_NAME) would show as other letters. Once the window is
+// the one that stays (after the renderer is made).
+void retitle_x11(SDL_Window* window);
+
 }  // namespace plat::sdl
