@@ -97,8 +97,8 @@ bool write_source(const Size& s, const char* path) {
     }
   }
   std::snprintf(buf, sizeof buf, "%d", s.px);
-  out += "\n};\n}  // namespace\n\nnamespace plat::sdl {\nconst WindowIcon kWindowIcon = {";
-  out += std::string(buf) + ", kPalette, kPixels};\n}  // namespace plat::sdl\n";
+  out += "\n};\n}  // namespace\n\nnamespace backends::sdl {\nconst WindowIcon kWindowIcon = {";
+  out += std::string(buf) + ", kPalette, kPixels};\n}  // namespace backends::sdl\n";
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
@@ -119,7 +119,8 @@ bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
   std::uint32_t lut[256];
   graph::display_lut(lut);
   const std::vector<std::uint32_t> palette(lut, lut + 16);
-  return plat::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels, palette);
+  return backends::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels,
+                                       palette);
 }
 
 }  // namespace

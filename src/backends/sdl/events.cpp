@@ -5,7 +5,7 @@
 #include "backends/sdl/outside.h"
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 void Events::listen() {
   SDL_StopTextInput();
@@ -18,7 +18,7 @@ void Events::listen() {
 void Events::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw RunEnd{0, ""};
+      throw plat::RunEnd{0, ""};
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       const bool kiosk = presenter_.kiosk();
@@ -28,7 +28,7 @@ void Events::handle(const SDL_Event& e) {
         return;
       }
       if (kiosk && wk == WindowKey::Close) return;
-      if (kiosk && wk == WindowKey::TeacherEnd) throw RunEnd{0, ""};
+      if (kiosk && wk == WindowKey::TeacherEnd) throw plat::RunEnd{0, ""};
       const int code = dos_key_code(k.scancode, k.sym, k.mod);
       if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
       return;
@@ -80,4 +80,4 @@ int Events::next_key() {
   return k;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -13,7 +13,7 @@
 
 #include "backends/sdl/present.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class Events {
  public:
@@ -41,4 +41,4 @@ class Events {
   std::deque<int> keys_;
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -3,7 +3,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -149,4 +149,4 @@ WindowKey window_key(SDL_Scancode sc, Uint16 mod) {
   return WindowKey::None;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 bool set_window_icon(SDL_Window* window) {
   const WindowIcon& icon = kWindowIcon;
@@ -56,4 +56,4 @@ void retitle_x11(SDL_Window* window) {
 #endif
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -7,7 +7,7 @@
 
 struct SDL_Window;
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 struct WindowIcon {
   int size;                      // width and height
@@ -26,4 +26,4 @@ bool set_window_icon(SDL_Window* window);
 // the one that stays (after the renderer is made).
 void retitle_x11(SDL_Window* window);
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl
