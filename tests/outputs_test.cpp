@@ -49,6 +49,9 @@ Result run_program(const std::vector<std::string>& args, const fs::path& dir, rl
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A window run that cannot start would show its box on a desktop the
+    // test runs under; here there is none.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!read_only.empty() && (unshare(CLONE_NEWNS) != 0 ||
                                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
       _exit(kNotHere);
