@@ -27,14 +27,14 @@ void check_line(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   std::string error;
-  const auto keys = plat::headless::parse_key_script(script, error);
+  const auto keys = backends::headless::parse_key_script(script, error);
   if (!keys) {
     check_line(error);
     return 0;
   }
   check(keys->size() <= size);
   for (const auto& k : *keys) {
-    if (k.kind == plat::headless::ScriptKey::Code) {
+    if (k.kind == backends::headless::ScriptKey::Code) {
       const int scan = k.code & ~plat::kExtendedKey;
       check(k.code >= 1 && (k.code <= 255 || (k.code & plat::kExtendedKey) != 0));
       check(scan >= 1 && scan <= 255);

@@ -168,7 +168,7 @@ bool next_kiosk_run(const Options& o) {
   bool ok = record::close();
   reset_drill();
   std::string error;
-  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+  if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
     ok = false;
   }
@@ -237,7 +237,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
   if (!opt->shots_dir.empty())
     files.shots_dir(opt->shots_dir,
-                    [](std::string_view name) { return plat::headless::is_shot_name(name); });
+                    [](std::string_view name) { return backends::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) {
     // A settings file names one record for every account: a new account
     // has no folder for it yet.
@@ -255,14 +255,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The headless backend parses the key script and opens nothing.
   std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<plat::headless::HeadlessBackend> headless;
+  std::unique_ptr<backends::headless::HeadlessBackend> headless;
   if (opt->headless) {
-    plat::headless::Options h;
+    backends::headless::Options h;
     h.seed = opt->seed;
     h.max_virtual_s = opt->max_virtual_s;
     h.shots_dir = opt->shots_dir;
     h.keys = std::move(keys);
-    headless = plat::headless::HeadlessBackend::create(h, error);
+    headless = backends::headless::HeadlessBackend::create(h, error);
     if (!headless) {
       say(error);
       return 2;
@@ -289,7 +289,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;

@@ -8,7 +8,7 @@
 
 #include "platform/error_line.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool init_audio_subsystem() {
 }
 
 void report_silent() {
-  say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
+  plat::say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void AudioDevice::open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  mixer_ = std::make_unique<AudioMixer>(have.freq);
+  mixer_ = std::make_unique<plat::AudioMixer>(have.freq);
   clock_.start_audio(mixer_->rate(), have.samples);
   SDL_PauseAudioDevice(audio_, 0);
 }
@@ -92,7 +92,7 @@ void AudioDevice::start() {
   if (!thread_) open();
 }
 
-AudioMixer* AudioDevice::mixer() {
+plat::AudioMixer* AudioDevice::mixer() {
   start();
   if (thread_) SDL_WaitThread(thread_, nullptr);
   thread_ = nullptr;
@@ -113,4 +113,4 @@ void SDLCALL AudioDevice::callback(void* self, Uint8* stream, int len) {
                    static_cast<std::size_t>(len) / 2);
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

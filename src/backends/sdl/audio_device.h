@@ -14,14 +14,14 @@
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class AudioDevice {
  public:
   // The device asks for this many samples at a time, if it can.
   static constexpr int kBufferSamples = 256;
 
-  AudioDevice(ProgramClock& clock, bool wanted) : clock_(clock), wanted_(wanted) {}
+  AudioDevice(plat::ProgramClock& clock, bool wanted) : clock_(clock), wanted_(wanted) {}
   ~AudioDevice() { close(); }
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -31,19 +31,19 @@ class AudioDevice {
   // Starts opening the device beside the program; once only.
   void start();
   // Waits for the opening; nullptr when there is no audio output.
-  AudioMixer* mixer();
+  plat::AudioMixer* mixer();
   void close();
 
  private:
   void open();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
 
-  ProgramClock& clock_;
+  plat::ProgramClock& clock_;
   bool wanted_;
   bool started_ = false;
   SDL_Thread* thread_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
-  std::unique_ptr<AudioMixer> mixer_;  // set on the opening thread, read once it is joined
+  std::unique_ptr<plat::AudioMixer> mixer_;  // set on the opening thread, read once it is joined
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

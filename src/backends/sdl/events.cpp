@@ -5,7 +5,7 @@
 #include "backends/sdl/outside.h"
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 void Events::listen() {
   SDL_StopTextInput();
@@ -18,7 +18,7 @@ void Events::listen() {
 void Events::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw RunEnd{0, ""};
+      throw plat::RunEnd{0, ""};
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       const bool alt = (k.mod & KMOD_ALT) != 0;
@@ -78,4 +78,4 @@ int Events::next_key() {
   return k;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

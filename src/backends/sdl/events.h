@@ -12,7 +12,7 @@
 
 #include "backends/sdl/present.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class Events {
  public:
@@ -40,4 +40,4 @@ class Events {
   std::deque<int> keys_;
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 #include "dos/graph.h"
 #include "platform/error_line.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -120,8 +120,9 @@ int Presenter::window_scale(Shown sh) {
   if (opt_.scale <= 0) return fits;
   if (opt_.scale <= fits) return opt_.scale;
   if (!scale_refused_) {
-    say_error("--scale " + std::to_string(opt_.scale) + " does not fit the desktop (" +
-              std::to_string(r.w) + "x" + std::to_string(r.h) + "); using " + std::to_string(fits));
+    plat::say_error("--scale " + std::to_string(opt_.scale) + " does not fit the desktop (" +
+                    std::to_string(r.w) + "x" + std::to_string(r.h) + "); using " +
+                    std::to_string(fits));
     scale_refused_ = true;
   }
   return fits;
@@ -329,4 +330,4 @@ void Presenter::present_surface(int w, int h, Shown sh) {
   }
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -13,7 +13,7 @@
 
 #include "backends/sdl/sdl_backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class Presenter {
  public:
@@ -84,4 +84,4 @@ class Presenter {
   bool dirty_ = true;  // the window needs painting whatever the framebuffer says
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -19,7 +19,7 @@
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::int64_t steady_us() {
       .count();
 }
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public plat::Backend {
  public:
   explicit SdlBackend(const WindowOptions& opt)
       : exit_after_first_frame_(env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1")),
@@ -168,10 +168,10 @@ class SdlBackend final : public Backend {
   }
 
   void tone(int hz) override {
-    if (AudioMixer* m = audio_.mixer()) clock_.tone(*m, hz);
+    if (plat::AudioMixer* m = audio_.mixer()) clock_.tone(*m, hz);
   }
 
-  AudioMixer* mixer() override {
+  plat::AudioMixer* mixer() override {
     return audio_.mixer();
   }
 
@@ -188,7 +188,7 @@ class SdlBackend final : public Backend {
 
   bool exit_after_first_frame_ = false;
   bool video_ = false;
-  ProgramClock clock_;
+  plat::ProgramClock clock_;
   Presenter presenter_;
   Events events_;
   AudioDevice audio_;
@@ -202,4 +202,4 @@ std::unique_ptr<plat::Backend> open_window(const WindowOptions& opt, std::string
   return b;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -48,7 +48,7 @@ EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
 // an error.
 EM_JS(void, page_error, (const char* line), { Module.page.lastError = UTF8ToString(line); });
 
-namespace plat::web {
+namespace backends::web {
 
 namespace {
 
@@ -64,7 +64,7 @@ constexpr std::int64_t kYieldEveryUs = 50'000;
 class PageBackend;
 PageBackend* g_page = nullptr;  // the backend of the running run, for the audio callback
 
-class PageBackend final : public Backend {
+class PageBackend final : public plat::Backend {
  public:
   PageBackend()
       : t0_(Clock::now()),
@@ -113,7 +113,7 @@ class PageBackend final : public Backend {
     if (mixer_) clock_.tone(*mixer_, hz);
   }
 
-  AudioMixer* mixer() override {
+  plat::AudioMixer* mixer() override {
     open_audio();
     return mixer_.get();
   }
@@ -146,10 +146,10 @@ class PageBackend final : public Backend {
     audio_asked_ = true;
     const int rate = page_open_audio(kAudioStartTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
-      say_error("no audio output (the browser did not start Web Audio); running silent");
+      plat::say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
-    mixer_ = std::make_unique<AudioMixer>(rate);
+    mixer_ = std::make_unique<plat::AudioMixer>(rate);
     clock_.start_audio(rate, kAudioBuffer);
   }
 
@@ -176,13 +176,13 @@ class PageBackend final : public Backend {
   }
 
   Clock::time_point t0_;
-  ProgramClock clock_;  // the program's time, from t0_
+  plat::ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool audio_asked_ = false;
-  std::unique_ptr<AudioMixer> mixer_;
+  std::unique_ptr<plat::AudioMixer> mixer_;
 };
 
 }  // namespace
@@ -205,18 +205,18 @@ void run_ended(int code) {
 }
 
 void forward_errors() {
-  set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
+  plat::set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
 }
 
-}  // namespace plat::web
+}  // namespace backends::web
 
 // Web Audio's pull: the next n (at most 4096) samples of the running run,
 // silence between runs. Returns where they are.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
   static std::int16_t buf[4096];
   const auto count = static_cast<std::size_t>(std::clamp(n, 0, 4096));
-  if (plat::web::g_page) {
-    plat::web::g_page->render(buf, count);
+  if (backends::web::g_page) {
+    backends::web::g_page->render(buf, count);
   } else {
     std::fill(buf, buf + count, std::int16_t{0});
   }
