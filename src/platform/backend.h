@@ -21,7 +21,8 @@ class AudioMixer;
 constexpr int kExtendedKey = 0x100;
 
 // Thrown from deep inside a wait when the run has to end now (window closed,
-// key script used up, virtual time limit). main() catches it.
+// key script used up, virtual time limit). app::run catches it, says the
+// message and ends the run with the code.
 struct RunEnd {
   int code;
   std::string message;  // for stderr; empty for a normal end
