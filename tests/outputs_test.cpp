@@ -210,6 +210,8 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "bad sound card setting \"\\x1b]0;pwned\\x07\""},
       {"a 100 kB value", {"--display", std::string(100000, 'a')}, 2,
        "'" + std::string(80, 'a') + "...' (vga, ega or cga)"},
+      {"a NUL byte in a key script", {"--headless", "--keys-file", "k"}, 2,
+       "a NUL byte in the key script at offset 1 is no key", {{"k", std::string("x\0x", 3)}}},
       {"binary bytes in a key script", {"--headless", "--keys-file", "k"}, 2,
        "unknown key <\\x1b[2J\\x9b\\x00> in key script", {{"k", std::string("ab<\x1b[2J\x9b\0>", 10)}}},
   };

@@ -35,11 +35,22 @@ start() {
     >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
 }
-# Alive after a while (the first frames and whatever SDL does to the window
-# on the way), then SIGTERM: exit 0 and a trace that says so.
+# The window's X id once it is there (a loaded machine may take seconds).
+wait_window() {
+  local wid="" i
+  for i in $(seq 300); do
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "$wid"
+}
+# Alive a while after its window showed (the first frames and whatever SDL
+# does to the window on the way), then SIGTERM: exit 0 and a trace that says so.
 expect_stays_open() {
   local name=$1
-  sleep 2
+  wait_window >/dev/null
+  sleep 1.5
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "FAIL $name: ended by itself with $?: $(cat "$work/$name.err")"
@@ -73,10 +84,10 @@ expect_stays_open gpu-software
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
   start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --
-  sleep 2
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+  wid=$(wait_window)
+  sleep 1
   [ -n "$wid" ] && xdotool windowclose "$wid"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid"
