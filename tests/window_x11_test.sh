@@ -27,6 +27,9 @@ for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$fd_file")
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
+# No settings file of the machine's or the user's: each run is what its
+# arguments say.
+export XDG_CONFIG_HOME=$work/no-settings XDG_CONFIG_DIRS=$work/no-settings
 
 fail=0
 # start NAME [ENV=VALUE...] -- [OPTION...]: the window in the background, its pid in $pid
