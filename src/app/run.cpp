@@ -290,12 +290,18 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   plat::set_run_closer(close_outputs);
 
   int code = 0;
+#if defined(__cpp_exceptions)
   try {
     PROGRAM();
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
+#else
+  // A run that ends inside a wait closes through the closer and never
+  // comes back here (plat::end_run).
+  PROGRAM();
+#endif
   plat::set_run_closer({});
   code = close_outputs(code);
   plat::install_backend(nullptr);

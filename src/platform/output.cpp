@@ -378,8 +378,10 @@ void set_run_closer(RunCloser closer) {
 }
 
 void end_run_now(int code, std::string_view line) {
-  const std::string text = "geodrill: " + escape_controls(line) + "\n";
-  std::fputs(text.c_str(), stderr);
+  if (!line.empty()) {
+    const std::string text = "geodrill: " + escape_controls(line) + "\n";
+    std::fputs(text.c_str(), stderr);
+  }
   if (g_closer) code = g_closer(code);
   std::fflush(nullptr);
   std::_Exit(code);

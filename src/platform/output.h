@@ -106,7 +106,7 @@ class RunFiles {
 bool is_shot_name(std::string_view name);
 
 // For a run that cannot unwind to its normal end (the display vanished
-// under a library call): prints the line, lets the run close its outputs
+// under a library call): prints the line (if any), lets the run close its outputs
 // through the installed closer, and ends the process with the exit code the
 // closer returns.
 using RunCloser = std::function<int(int code)>;

@@ -69,7 +69,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
     now_us_ = limit;
-    throw RunEnd{4, "virtual time limit"};
+    end_run(4, "virtual time limit");
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
@@ -116,7 +116,7 @@ void HeadlessBackend::take_shot() {
 }
 
 int HeadlessBackend::read_key() {
-  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
+  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) end_run(3, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
     // The rest of an <ans> or <wrong>: pressed as the program asks.

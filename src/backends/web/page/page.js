@@ -314,6 +314,14 @@
 
   Module.page = page;
   Module.noInitialRun = true;
+  // A run that ends inside a wait (a headless run's key script used up)
+  // closes its outputs and exits from where it is; the page hears it here.
+  // The runtime also calls this once the program first sleeps (its stack
+  // saved by Asyncify, whose data is set then): that is no end.
+  Module.quit = (code, toThrow) => {
+    if (page.running && !Asyncify.currData) page.runEnded(code);
+    throw toThrow;
+  };
   if (Module.wasmCompiling) {
     Module.instantiateWasm = (imports, done) => {
       Module.wasmCompiling
