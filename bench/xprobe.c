@@ -16,20 +16,28 @@
          that holds it, plus its place in that buffer); waits for the sound to
          end and presses POST ("-": none)
 
+     xprobe first CMD [ARG...]
+         starts CMD and takes the time from its start to the X server's first
+         Damage event on a window it creates (its first frame on the screen);
+         prints that time, then the peak memory of CMD in KiB once it ends
+
    Each time is printed in microseconds, one a line. */
 #define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): for the POSIX calls
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -249,6 +257,63 @@ static int tone(Display* d, int n, const char* pre, const char* key, const char*
   return 0;
 }
 
+/* --- first */
+
+/* A window that is gone again before it is looked at is no fault. */
+static int ignore_error(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
+static int first_frame(Display* d, char** cmd) {
+  int err_base = 0;
+  if (!XDamageQueryExtension(d, &damage_event, &err_base)) {
+    fprintf(stderr, "xprobe: no Damage extension\n");
+    return 1;
+  }
+  XSetErrorHandler(ignore_error);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  const double t0 = now_us();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(cmd[0], cmd);
+    _exit(127);
+  }
+  double t1 = 0;
+  const double end = t0 + 10e6;
+  while (t1 == 0 && now_us() < end) {
+    while (XPending(d) && t1 == 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == CreateNotify) {
+        /* Every window it makes that can be drawn on; the first drawn wins. */
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, e.xcreatewindow.window, &a) && a.class == InputOutput)
+          XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+      } else if (e.type == damage_event + XDamageNotify) {
+        t1 = now_us();
+      }
+    }
+    if (t1 == 0) {
+      struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+      poll(&p, 1, 50);
+    }
+  }
+  int status = 0;
+  struct rusage ru;
+  memset(&ru, 0, sizeof ru);
+  if (t1 == 0) kill(pid, SIGKILL);
+  wait4(pid, &status, 0, &ru);
+  if (t1 == 0) {
+    fprintf(stderr, "xprobe: no frame from %s\n", cmd[0]);
+    return 1;
+  }
+  printf("%.0f\n%ld\n", t1 - t0, ru.ru_maxrss);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: see bench/xprobe.c\n");
@@ -264,6 +329,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "xprobe: no XTest extension\n");
     return 1;
   }
+  if (strcmp(argv[1], "first") == 0) return first_frame(d, argv + 2);
   Window w = wait_window(d, argv[2]);
   XSetInputFocus(d, w, RevertToParent, CurrentTime);
   XSync(d, False);
@@ -274,7 +340,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (strcmp(argv[1], "frame") == 0 && argc == 6) return frame(d, w, atoi(argv[3]), argv[4], argv[5]);
+  if (strcmp(argv[1], "frame") == 0 && argc == 6)
+    return frame(d, w, atoi(argv[3]), argv[4], argv[5]);
   if (strcmp(argv[1], "tone") == 0 && argc == 9) {
     fifo_path = argv[3];
     buffer_samples = atoi(argv[4]);
