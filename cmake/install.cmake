@@ -6,6 +6,17 @@ include(GNUInstallDirs)
 set(GEODRILL_APP_ID "org.geodrill.geodrill")
 
 install(TARGETS geodrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops the
+# compilers' .comment and .note sections, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/geodrill\"
+                    RESULT_VARIABLE strip_result)
+    if(strip_result)
+      message(FATAL_ERROR \"strip could not remove .comment from geodrill\")
+    endif()
+  endif()")
 install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
 install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -30,6 +41,15 @@ add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/ge
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# For users: the README and the guide in Hebrew for parents and teachers, which
+# --help names where they are installed.
+install(FILES README.md docs/guide.he.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide registered with doc-base, under the prefix installed to (the
+# package's is not the build's).
+install(CODE "
+  set(guide \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/guide.he.html\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/data/debian/doc-base.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc-base/geodrill-guide\" @ONLY)")
 
 # make deb: cpack -G DEB in the release build.
 set(GEODRILL_MAINTAINER "geodrill developers <geodrill@example.org>"

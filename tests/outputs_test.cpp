@@ -33,8 +33,8 @@ struct Result {
   std::string err;
 };
 
-// Runs the program in dir with its stdout on `out`, under a file-size limit
-// when fsize is not 0.
+// Runs the program in dir with its stdout on `out` ("|closed": a pipe whose
+// reader has gone), under a file-size limit when fsize is not 0.
 Result run_program(const std::vector<std::string>& args, const fs::path& dir, rlim_t fsize,
                    const std::string& out) {
   const fs::path err = dir / ".stderr";
@@ -45,7 +45,16 @@ Result run_program(const std::vector<std::string>& args, const fs::path& dir, rl
       const rlimit lim{fsize, fsize};
       setrlimit(RLIMIT_FSIZE, &lim);
     }
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int o = -1;
+    if (out == "|closed") {
+      int p[2];
+      if (pipe(p) == 0) {
+        close(p[0]);
+        o = p[1];
+      }
+    } else {
+      o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0) _exit(126);
     dup2(o, 1);
@@ -131,6 +140,10 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "cannot write the audio file p: it is a pipe", {{"p", "|"}}},
       {"a shot past a file-size limit", with({"--shots", "s"}), 5,
        "cannot write the shot s/shot-0001.png: File too large", {}, {}, 1000},
+      {"the trace into a closed pipe", with({"--trace", "/dev/stdout"}), 5,
+       "cannot write the trace file /dev/stdout: Broken pipe", {}, {}, 0, "|closed"},
+      {"--help into a closed pipe", {"--help"}, 5, "cannot write the help text: Broken pipe", {}, {}, 0,
+       "|closed"},
       {"--help on a full stdout", {"--help"}, 5, "cannot write the help text", {}, {}, 0, "/dev/full"},
       {"--version on a full stdout", {"--version"}, 5, "cannot write the version", {}, {}, 0, "/dev/full"},
       // No input destroyed; nothing opened before every input was read.

@@ -91,4 +91,54 @@ for path in gpu surface; do
     fi
   fi
 done
+
+# A window run that cannot start shows why in a message box, which Enter
+# closes; then exit 2. A headless one shows none and ends at once.
+box_title="התרגול לא יכול להתחיל"
+find_box() {
+  local w
+  for w in $(xdotool search --class "" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$box_title" ] && { echo "$w"; return; }
+  done
+}
+mkdir -p "$work/settings/geodrill"
+echo "scale = huge" >"$work/settings/geodrill/geodrill.conf"
+for what in record setting option; do
+  case $what in
+    record) args=(--record "$work/no/such/folder/r.csv") envs=() ;;
+    setting) args=() envs=(XDG_CONFIG_HOME="$work/settings") ;;
+    option) args=(--scale 99) envs=() ;;
+  esac
+  env "${envs[@]}" "$prog" --sound-card none "${args[@]}" >"$work/box-$what.out" 2>"$work/box-$what.err" &
+  pid=$!
+  wid=
+  for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
+  [ -n "$wid" ] && import -window "$wid" "$work/box-$what.png" 2>/dev/null
+  [ -n "$wid" ] && xdotool windowfocus "$wid" key Return
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid"
+    echo "FAIL box-$what: still running; box ${wid:-not found}"
+    fail=1
+    continue
+  fi
+  wait "$pid"
+  rc=$?
+  if [ -z "$wid" ] || [ "$rc" != 2 ] || [ "$(grep -c '^geodrill: ' "$work/box-$what.err")" != 1 ]; then
+    echo "FAIL box-$what: box ${wid:-not found}, exit $rc: $(cat "$work/box-$what.err")"
+    fail=1
+  else
+    echo "ok   box-$what"
+  fi
+done
+# Headless: the line alone, and no box to wait for.
+timeout 10 "$prog" --headless --record "$work/no/such/folder/r.csv" --keys x 2>"$work/box-headless.err"
+rc=$?
+if [ "$rc" != 2 ] || [ -n "$(find_box)" ]; then
+  echo "FAIL box-headless: exit $rc, box $(find_box)"
+  fail=1
+else
+  echo "ok   box-headless"
+fi
 exit $fail

@@ -8,7 +8,7 @@
 #include "backends/headless/png.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
-#include "platform/trace.h"
+#include "platform/signals.h"
 
 namespace plat::headless {
 
@@ -41,7 +41,9 @@ std::string wav_header(std::uint32_t samples) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {}
+HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {
+  drill::subscribe(posed_);
+}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std::string& error) {
   auto keys = parse_key_script(opt.keys, error);
@@ -57,6 +59,7 @@ void HeadlessBackend::write_audio_to(OutputFile* wav) {
 }
 
 HeadlessBackend::~HeadlessBackend() {
+  drill::unsubscribe(posed_);
   finish();
 }
 
@@ -64,7 +67,14 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
   return static_cast<std::uint64_t>(t_us) * kRate / 1'000'000;
 }
 
+// SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
+// window's, and its outputs are closed whole on the way out.
+void HeadlessBackend::end_if_signalled() {
+  if (end_signalled()) end_run(0, "");
+}
+
 void HeadlessBackend::advance_to(std::int64_t t_us) {
+  end_if_signalled();
   if (t_us <= now_us_) return;
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
@@ -116,6 +126,7 @@ void HeadlessBackend::take_shot() {
 }
 
 int HeadlessBackend::read_key() {
+  end_if_signalled();
   if (typed_next_ >= typed_.size() && next_ >= keys_.size()) end_run(3, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
@@ -128,7 +139,7 @@ int HeadlessBackend::read_key() {
   if (k.kind != ScriptKey::Code) {
     // <ans> and <wrong> become the digits of the running exercise's answer,
     // the first pressed now (at its <at N>), the others at the next reads.
-    std::int64_t v = trace::current_answer();
+    std::int64_t v = posed_.answer;
     if (k.kind == ScriptKey::WrongAnswer) v += 1;
     typed_ = IntToStr(v);
     typed_next_ = 1;
@@ -141,6 +152,7 @@ int HeadlessBackend::read_key() {
 }
 
 bool HeadlessBackend::key_waiting() {
+  end_if_signalled();
   if (typed_next_ < typed_.size() || next_ >= keys_.size()) return false;
   const ScriptKey& k = keys_[next_];
   return k.at_ms && due_us(k) <= now_us_;

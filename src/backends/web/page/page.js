@@ -9,19 +9,39 @@
   const byId = (id) => document.getElementById(id);
 
   // The query string is the command line: ?display=ega&sound-card=none gives
-  // --display ega --sound-card none; a name without a value (?fullscreen) is
-  // a switch. trace is the page's own: each trace event as one JSON line on
+  // --display=ega --sound-card=none; a name without '=' (?fullscreen) is a
+  // switch, and ?record= an empty value, refused as such, never the option
+  // after it. trace is the page's own: each trace event as one JSON line on
   // the console (trace-tones adds the tone events).
   const PAGE_OPTIONS = new Set(['trace', 'trace-tones']);
   function argsFromQuery(search) {
+    const decode = (s) => {
+      try {
+        return decodeURIComponent(s.replace(/\+/g, ' '));
+      } catch (e) {
+        return s;
+      }
+    };
     // (No destructuring here: the build's JavaScript optimiser does not know it.)
     const args = [];
-    new URLSearchParams(search).forEach((value, name) => {
+    search.replace(/^\?/, '').split('&').forEach((part) => {
+      if (part === '') return;
+      const eq = part.indexOf('=');
+      const name = decode(eq < 0 ? part : part.slice(0, eq));
       if (PAGE_OPTIONS.has(name)) return;
-      args.push('--' + name);
-      if (value !== '') args.push(value);
+      args.push(eq < 0 ? '--' + name : '--' + name + '=' + decode(part.slice(eq + 1)));
     });
     return args;
+  }
+  // An option's value among those arguments ('' for a bare switch), the
+  // last one given winning; null when it is not there.
+  function optionValue(args, name) {
+    let value = null;
+    args.forEach((a) => {
+      if (a === '--' + name) value = '';
+      else if (a.startsWith('--' + name + '=')) value = a.slice(name.length + 3);
+    });
+    return value;
   }
 
   // ---- keys, mapped as the window maps them
@@ -96,7 +116,8 @@
     wantFullscreen: false,
     keyCode,
   };
-  page.wantFullscreen = page.args.includes('--fullscreen');
+  const fullscreen = optionValue(page.args, 'fullscreen');
+  page.wantFullscreen = fullscreen !== null && !/^(no|false|off|0)$/i.test(fullscreen);
 
   function press(code) {
     if (!page.running || !code) return;
@@ -277,9 +298,8 @@
     // A bad option stays bad: starting again would only say it again.
     again.hidden = code === 2;
     // The teacher's record (?record=NAME.csv), every run of this page in it.
-    const record = page.args.indexOf('--record');
-    if (record >= 0 && record + 1 < page.args.length && code !== 2) {
-      const path = page.args[record + 1];
+    const path = optionValue(page.args, 'record');
+    if (path && code !== 2) {
       byId('downloads').replaceChildren();
       page.offerDownload(path, path.split('/').pop() || 'record.csv', 'text/csv');
     }
