@@ -96,7 +96,8 @@ class SdlBackend final : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
   ~SdlBackend() override {
     if (audio_thread_) SDL_WaitThread(audio_thread_, nullptr);
-    if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
+    if (audio_parked_) SDL_UnlockAudioDevice(audio_);  // lets its thread end
+    if (audio_) SDL_CloseAudioDevice(audio_);          // waits for the callback to finish
     mixer_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -181,7 +182,10 @@ class SdlBackend final : public Backend {
     pump();
     resync_to_real();
     present_if_changed();
-    while (keys_.empty()) wait_event(-1);
+    while (keys_.empty()) {
+      wait_event(idle_audio_wait_ms(-1));
+      pause_idle_audio();
+    }
     resync_to_real();
     const int k = keys_.front();
     keys_.pop_front();
@@ -202,7 +206,8 @@ class SdlBackend final : public Backend {
     while (keys_.empty()) {
       const std::int64_t left = deadline - real_us();
       if (left <= 0) break;
-      wait_event(static_cast<int>((left + 999) / 1000));
+      wait_event(idle_audio_wait_ms(static_cast<int>((left + 999) / 1000)));
+      pause_idle_audio();
     }
     resync_to_real();
     return !keys_.empty();
@@ -234,6 +239,7 @@ class SdlBackend final : public Backend {
   void tone(int hz) override {
     join_audio();
     if (!mixer_) return;
+    resume_audio();
     // Under the device's lock: the change is stamped against the device's
     // last request and queued before its next one.
     std::lock_guard<std::mutex> lock(device_mu_);
@@ -242,6 +248,7 @@ class SdlBackend final : public Backend {
 
   AudioMixer* mixer() override {
     join_audio();
+    resume_audio();  // a voice may follow
     return mixer_.get();
   }
 
@@ -676,6 +683,60 @@ class SdlBackend final : public Backend {
     std::lock_guard<std::mutex> lock(b->device_mu_);
     b->mixer_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
     b->device_mark_ = {b->mixer_->position(), at};
+    if (!b->mixer_->silent()) b->sounded_us_ = at;
+  }
+
+  // --- the idle audio device
+  //
+  // An open device asks for a buffer every few milliseconds even when the
+  // program plays nothing. After idle_audio_pause_ms with nothing to play, a
+  // key wait pauses it: SDL_PauseAudioDevice, and the device's lock held, so
+  // that SDL's audio thread waits on it instead of writing silence buffer
+  // after buffer. The output was silent, so nothing is cut off. The next
+  // tone or voice resumes it; the thread asks for its next buffer at once,
+  // and the tone goes into it, as after any key wait.
+
+  // A key wait's timeout, shortened to when the device may be paused.
+  int idle_audio_wait_ms(int timeout_ms) {
+    if (!audio_ready_.load(std::memory_order_acquire) || audio_parked_) return timeout_ms;
+    std::int64_t since = 0;
+    {
+      std::lock_guard<std::mutex> lock(device_mu_);
+      since = real_us() - sounded_us_;
+    }
+    const std::int64_t left_us = std::int64_t{opt_.idle_audio_pause_ms} * 1000 - since;
+    const int left_ms = static_cast<int>(std::max<std::int64_t>(1, (left_us + 999) / 1000));
+    return timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+  }
+
+  void pause_idle_audio() {
+    if (!audio_ready_.load(std::memory_order_acquire) || audio_parked_) return;
+    {
+      std::lock_guard<std::mutex> lock(device_mu_);
+      if (!mixer_->silent() ||
+          real_us() - sounded_us_ < std::int64_t{opt_.idle_audio_pause_ms} * 1000)
+        return;
+    }
+    // Not under device_mu_: the callback takes it inside SDL's lock.
+    SDL_PauseAudioDevice(audio_, 1);
+    SDL_LockAudioDevice(audio_);
+    audio_parked_ = true;
+  }
+
+  void resume_audio() {
+    if (!audio_parked_) return;
+    audio_parked_ = false;
+    {
+      // The device starts again from its next request, which comes now: the
+      // next tone goes to it, tied to nothing that went before.
+      std::lock_guard<std::mutex> lock(device_mu_);
+      const std::int64_t now = real_us();
+      audio_clock_.release();
+      device_mark_.at_us = now;
+      sounded_us_ = now;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    SDL_UnlockAudioDevice(audio_);
   }
 
   WindowOptions opt_;
@@ -716,6 +777,8 @@ class SdlBackend final : public Backend {
   // it is stamped; guards audio_clock_ and device_mark_ once audio is ready.
   std::mutex device_mu_;
   DeviceMark device_mark_;                // the device's last request
+  std::int64_t sounded_us_ = 0;           // the last request with something to play
+  bool audio_parked_ = false;             // paused for idleness (the program's thread only)
   std::int64_t audio_period_us_ = 5'000;  // a buffer's time
   AudioClock audio_clock_;
 };

@@ -17,6 +17,9 @@ struct WindowOptions {
   int scale = 0;                   /* 0 = largest whole multiple that fits the desktop */
   bool fullscreen = false;
   bool want_audio = true;
+  // With nothing to play for this long, at a key wait, the audio device is
+  // paused (its thread stops waking); the next sound resumes it.
+  int idle_audio_pause_ms = 2000;
 };
 
 // Opens the window (and, if possible, the audio device). nullptr and a one-line cause in `error`
