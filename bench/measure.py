@@ -67,10 +67,27 @@ def cpu_ns(pid):
     return total
 
 
+def wakeups(pid):
+    """Context switches of every thread of a process so far: each time one
+    of them slept and woke, or was put off the CPU."""
+    total = 0
+    for f in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(f) as fh:
+                for line in fh:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def idle_ms_per_s(p, seconds=2.0):
-    c0, t0 = cpu_ns(p.pid), time.monotonic()
+    """CPU (ms a second) and wake-ups (a second) of an idle process."""
+    c0, w0, t0 = cpu_ns(p.pid), wakeups(p.pid), time.monotonic()
     time.sleep(seconds)
-    return (cpu_ns(p.pid) - c0) / 1e6 / (time.monotonic() - t0)
+    dt = time.monotonic() - t0
+    return (cpu_ns(p.pid) - c0) / 1e6 / dt, (wakeups(p.pid) - w0) / dt
 
 
 def first_frame(cmd, extra):
@@ -119,6 +136,12 @@ def startup():
 
 
 # --- idle CPU and key to frame ----------------------------------------------
+# geodrill pauses an audio device that has had nothing to play for 2 s; each
+# state is measured after longer than that, beside the bare program with no
+# audio device at all.
+IDLE_SETTLE_S = 3.0
+
+
 def idle_and_frame():
     idle = {"title": [], "menu": [], "answer field": []}
     frame_g = []
@@ -127,13 +150,13 @@ def idle_and_frame():
         p = spawn([geo, "--scale", "2"], silent_audio)
         try:
             xprobe("keys", "geodrill")  # waits for the window
-            time.sleep(1.0)  # the audio device opens after the first frame
+            time.sleep(IDLE_SETTLE_S)  # the audio device opens after the first frame
             idle["title"].append(idle_ms_per_s(p))
             xprobe("keys", "geodrill", "x", "2", "1")
-            time.sleep(0.5)
+            time.sleep(IDLE_SETTLE_S)
             idle["menu"].append(idle_ms_per_s(p))
             xprobe("keys", "geodrill", "1")
-            time.sleep(0.5)
+            time.sleep(IDLE_SETTLE_S)
             idle["answer field"].append(idle_ms_per_s(p))
             frame_g.extend(xprobe("frame", "geodrill", "20", "1", "BackSpace"))
         finally:
@@ -143,7 +166,7 @@ def idle_and_frame():
     bare_idle, frame_b = [], []
 
     def bare_round():
-        p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "256"], silent_audio)
+        p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "0"], silent_audio)
         try:
             xprobe("keys", "bare")
             time.sleep(1.0)
@@ -160,7 +183,10 @@ def idle_and_frame():
 
     interleave([geodrill_round, bare_round])
     for state, vals in idle.items():
-        add(f"idle CPU at the {state}", "ms/s", vals, bare_idle)
+        add(f"idle CPU at the {state} (bare: no audio device)", "ms/s", [v[0] for v in vals],
+            [v[0] for v in bare_idle])
+        add(f"idle wake-ups at the {state} (bare: no audio device)", "1/s", [v[1] for v in vals],
+            [v[1] for v in bare_idle])
     add("key to changed frame, 1280x960", "ms", [v / 1e3 for v in frame_g], [v / 1e3 for v in frame_b])
 
 
@@ -204,6 +230,27 @@ def tone():
 
     g, b = interleave([record_round, bare_round])
     add("key to first tone sample at the device, --record", "ms", [v / 1e3 for v in g],
+        [v / 1e3 for v in b])
+
+    # After 4 s of silence (geodrill's device paused after 2 s), beside the
+    # bare program's device that never stops.
+    def silence_round():
+        p = spawn([geo, "--scale", "2"], device)
+        try:
+            xprobe("keys", "geodrill", "x", "2", "1", "1")
+            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x", "4000")
+        finally:
+            stop(p)
+
+    def bare_silence_round():
+        p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
+        try:
+            return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-", "4000")
+        finally:
+            stop(p)
+
+    g, b = interleave([silence_round, bare_silence_round])
+    add("key to first tone sample at the device, after 4 s of silence", "ms", [v / 1e3 for v in g],
         [v / 1e3 for v in b])
 
 
