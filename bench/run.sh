@@ -35,7 +35,7 @@ mkdir -p "$src/build"
 
 # A display of our own: Xvfb picks a free number and says which.
 fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$fd_file"' EXIT
 for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
@@ -52,3 +52,6 @@ echo "Building the page (make web)"
 
 echo "Measuring on $DISPLAY, $(nproc) cores; this takes a few minutes"
 python3 "$src/bench/measure.py" "$build"
+
+# The class report against only reading its rows.
+"$src/bench/report.sh"

@@ -104,6 +104,24 @@ TEST(Flow, FirstMenuDecorationIsTheSameInEveryRun) {
 // The lab's kiosk: the key after the grades brings the title again, as a
 // new program start would show it, and each run is a session of its own in
 // the record; the run ends only from inside a wait (here the script's end).
+// A record's rows without the start, the pupil and the machine: the
+// session's number, then the chapter on. The rows here hold no quoted field.
+std::vector<std::string> sessions_and_chapters(const std::string& csv) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end = 0; (end = csv.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    std::vector<std::string> f;
+    std::size_t from = at;
+    for (std::size_t comma = 0; (comma = csv.find(',', from)) < end; from = comma + 1)
+      f.push_back(csv.substr(from, comma - from));
+    f.push_back(csv.substr(from, end - from));
+    std::string row = f.size() > 2 ? f[2] : "";
+    for (std::size_t i = 5; i < f.size(); ++i) row += "," + f[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "geodrill-flow-kiosk";
@@ -123,7 +141,8 @@ TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
     if (!kiosk) {
       EXPECT_EQ(r.code, 0);  // the rest of the script is never read
       EXPECT_EQ(count_text(r, kSoundTitle), 1);
-      EXPECT_EQ(csv.find(",2,"), std::string::npos) << csv;
+      for (const auto& row : sessions_and_chapters(csv))
+        EXPECT_TRUE(row.rfind("מפגש,", 0) == 0 || row.rfind("1,", 0) == 0) << csv;
       continue;
     }
     EXPECT_EQ(r.code, 3);  // the third run's title ran the script out
@@ -131,11 +150,12 @@ TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
     EXPECT_EQ(count_text(r, kGrades), 2);
     // Session 1 in chapter 1, wrong; session 2 in chapter 4, right; each
     // with its summary.
-    EXPECT_NE(csv.find(",1,1,זויות,QZ"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",1,1,זויות,summary,,,,,1,0,0"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",2,4,ריבועים,QR"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",2,4,ריבועים,summary,,,,,1,1,100"), std::string::npos) << csv;
-    EXPECT_EQ(csv.find(",3,"), std::string::npos) << csv;
+    const std::vector<std::string> rows = sessions_and_chapters(csv);
+    ASSERT_EQ(rows.size(), 5u) << csv;
+    EXPECT_EQ(rows[1].rfind("1,1,זויות,QZ", 0), 0u) << csv;
+    EXPECT_EQ(rows[2], "1,1,זויות,סיכום,,,,,,1,0,0") << csv;
+    EXPECT_EQ(rows[3].rfind("2,4,ריבועים,QR", 0), 0u) << csv;
+    EXPECT_EQ(rows[4], "2,4,ריבועים,סיכום,,,,,,1,1,100") << csv;
     // Run 1 reads eight keys (title, sound, tone, menu, answer, verdict,
     // menu, grades); run 2 shows its title and its first menu as run 1 did.
     const std::string title = slurp(shots / "shot-0001.png");

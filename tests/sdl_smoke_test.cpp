@@ -23,8 +23,8 @@
 
 namespace {
 
+using backends::sdl::dos_key_code;
 using plat::kExtendedKey;
-using plat::sdl::dos_key_code;
 
 struct KeyCase {
   SDL_Scancode sc;
@@ -109,9 +109,9 @@ class SdlWindow : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     graph::reset();
     std::string error;
-    plat::sdl::WindowOptions opt;
+    backends::sdl::WindowOptions opt;
     opt.scale = 1;
-    backend_ = plat::sdl::open_window(opt, error);
+    backend_ = backends::sdl::open_window(opt, error);
     ASSERT_NE(backend_, nullptr) << error;
     EXPECT_TRUE(error.empty());
   }
@@ -249,10 +249,10 @@ TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   graph::reset();
   std::string error;
-  plat::sdl::WindowOptions opt;
+  backends::sdl::WindowOptions opt;
   opt.scale = 1;
   opt.idle_audio_pause_ms = 40;
-  auto b = plat::sdl::open_window(opt, error);
+  auto b = backends::sdl::open_window(opt, error);
   ASSERT_NE(b, nullptr) << error;
   plat::AudioMixer* m = b->mixer();
   ASSERT_NE(m, nullptr) << "the dummy audio driver gives a device";
@@ -285,7 +285,7 @@ TEST(SdlOpen, NoDisplayGivesAOneLineCause) {
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;
-  auto b = plat::sdl::open_window({}, error);
+  auto b = backends::sdl::open_window({}, error);
   if (old) {
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   } else {
@@ -306,7 +306,7 @@ TEST(SdlOpen, NoDisplayAtAllIsRefusedNotHiddenOffscreen) {
     unsetenv(name);
   }
   std::string error;
-  auto b = plat::sdl::open_window({}, error);
+  auto b = backends::sdl::open_window({}, error);
   for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(b, nullptr);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
@@ -344,9 +344,9 @@ TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
       std::filesystem::temp_directory_path() / ("geodrill-hangup-" + std::to_string(getpid()));
   app::WindowFactory factory = [](const app::Options&,
                                   std::string& error) -> std::unique_ptr<plat::Backend> {
-    plat::sdl::WindowOptions w;
+    backends::sdl::WindowOptions w;
     w.scale = 1;
-    auto b = plat::sdl::open_window(w, error);
+    auto b = backends::sdl::open_window(w, error);
     if (!b) return nullptr;
     return std::make_unique<HangupAtFirstKey>(std::move(b));
   };
@@ -372,11 +372,11 @@ TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
 TEST(SdlOpen, AScaleThatDoesNotFitTheDesktopGivesTheLargestThatFits) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   graph::reset();
-  plat::sdl::WindowOptions w;
+  backends::sdl::WindowOptions w;
   w.scale = 2;
   std::string error;
   testing::internal::CaptureStderr();
-  auto b = plat::sdl::open_window(w, error);
+  auto b = backends::sdl::open_window(w, error);
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_NE(b, nullptr) << error;
   SDL_Window* win = SDL_GetWindowFromID(1);

@@ -92,6 +92,51 @@ for path in gpu surface; do
   fi
 done
 
+# An X server that resets (its last client gone) cuts off whoever connects
+# meanwhile: a stand-in for the server's socket cuts off the first two
+# connections, then passes the rest to Xvfb. The display is there, so the
+# window opens.
+for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+python3 - "/tmp/.X11-unix/X$n" "/tmp/.X11-unix/X${DISPLAY#:}" 2 <<'PY' &
+import socket, sys, threading
+path, target, cut = sys.argv[1], sys.argv[2], int(sys.argv[3])
+listener = socket.socket(socket.AF_UNIX)
+listener.bind(path)
+listener.listen(16)
+def pipe(a, b):
+    try:
+        while (data := a.recv(65536)):
+            b.sendall(data)
+    except OSError:
+        pass
+    for s in (a, b):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client, _ = listener.accept()
+    if cut > 0:
+        cut -= 1
+        client.close()
+        continue
+    server = socket.socket(socket.AF_UNIX)
+    server.connect(target)
+    for a, b in ((client, server), (server, client)):
+        threading.Thread(target=pipe, args=(a, b), daemon=True).start()
+PY
+proxy=$!
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+DISPLAY=:$n GEODRILL_EXIT_AFTER_FIRST_FRAME=1 "$prog" --sound-card none >"$work/reset.out" 2>"$work/reset.err"
+rc=$?
+kill "$proxy"
+wait "$proxy" 2>/dev/null
+rm -f "/tmp/.X11-unix/X$n"
+if [ "$rc" = 0 ]; then echo "ok   server-reset"; else
+  echo "FAIL server-reset: exit $rc: $(cat "$work/reset.err")"
+  fail=1
+fi
+
 # A window run that cannot start shows why in a message box, which Enter
 # closes; then exit 2. A headless one shows none and ends at once.
 box_title="התרגול לא יכול להתחיל"

@@ -83,7 +83,8 @@ bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
   std::uint32_t lut[256];
   graph::display_lut(lut);
   const std::vector<std::uint32_t> palette(lut, lut + 16);
-  return plat::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels, palette);
+  return backends::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels,
+                                       palette);
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include "app/settings.h"
 #include "app/start_message.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/headless/shot_name.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
 #include "platform/drill_events.h"
-#include "platform/output.h"
+#include "platform/error_line.h"
+#include "platform/output_file.h"
+#include "platform/run_end.h"
+#include "platform/run_files.h"
 #include "platform/shown.h"
 #include "platform/signals.h"
 #include "platform/trace.h"
@@ -41,7 +45,7 @@ namespace {
 constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 void say(const std::string& line) {
-  std::cerr << "geodrill: " << plat::escape_controls(line) << "\n";
+  plat::say_error(line);
 }
 
 // The whole key script, from a file, a pipe or a device; a directory, a
@@ -164,7 +168,7 @@ bool next_kiosk_run(const Options& o) {
   bool ok = record::close();
   reset_drill();
   std::string error;
-  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+  if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
     ok = false;
   }
@@ -231,7 +235,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       opt->audio_out.empty()
           ? nullptr
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
-  if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
+  if (!opt->shots_dir.empty())
+    files.shots_dir(opt->shots_dir,
+                    [](std::string_view name) { return backends::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) {
     // A settings file names one record for every account: a new account
     // has no folder for it yet.
@@ -249,14 +255,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The headless backend parses the key script and opens nothing.
   std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<plat::headless::HeadlessBackend> headless;
+  std::unique_ptr<backends::headless::HeadlessBackend> headless;
   if (opt->headless) {
-    plat::headless::Options h;
+    backends::headless::Options h;
     h.seed = opt->seed;
     h.max_virtual_s = opt->max_virtual_s;
     h.shots_dir = opt->shots_dir;
     h.keys = std::move(keys);
-    headless = plat::headless::HeadlessBackend::create(h, error);
+    headless = backends::headless::HeadlessBackend::create(h, error);
     if (!headless) {
       say(error);
       return 2;
@@ -283,7 +289,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;

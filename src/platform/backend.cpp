@@ -6,7 +6,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/output.h"
+#include "platform/run_end.h"
 
 namespace plat {
 

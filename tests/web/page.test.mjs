@@ -262,7 +262,8 @@ test('a browser that refuses audio runs silent, with one console line', async ()
 test('the teacher record is offered as a download when the run ends', async () => {
   const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
   await nextKeyWait(page, 0);
-  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+  // One wrong answer in chapter 1, then out through the score table.
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', '1', 'Enter', 'Escape', 'Escape']);
   await page.keyboard.press('x');
   const link = page.locator('#downloads a');
   await link.waitFor({ state: 'visible' });
@@ -271,7 +272,12 @@ test('the teacher record is offered as a download when the run ends', async () =
   const chunks = [];
   for await (const c of await download.createReadStream()) chunks.push(c);
   const csv = Buffer.concat(chunks).toString('utf8');
-  // The file the run wrote: the record's header row.
-  assert.match(csv, /^\uFEFFSession start,Session,Chapter,/);
+  // The file the run wrote: the header row, the answer's row on the machine
+  // named as the browser, and the chapter's summary.
+  const rows = csv.replace(/^\uFEFF/, '').split('\r\n');
+  assert.match(rows[0], /^תאריך ושעה,אזור זמן,מפגש,תלמיד,מחשב,פרק,/);
+  assert.deepEqual(rows[1].split(',').slice(2, 8), ['1', '', 'דפדפן', '1', 'זויות', rows[1].split(',')[7]]);
+  assert.equal(rows[1].split(',')[11], 'שגוי');
+  assert.deepEqual(rows[2].split(',').slice(7), ['סיכום', '', '', '', '', '', '1', '0', '0']);
   await context.close();
 });

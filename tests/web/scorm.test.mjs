@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The learning-platform package as a platform uses it: the zip unpacked
 // beside a platform page that runs a real SCORM 1.2 run-time (scorm-again)
-// and frames the drill; a run played in headless Chromium, and what the
-// run-time received read back. The manifest against the SCORM 1.2 schema.
+// and frames the drill, or opens it in a window; a run played in headless
+// Chromium, and what the run-time received read back. The manifest against
+// the SCORM 1.2 schema.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -33,8 +34,9 @@ let browser;
 let manifest;
 
 // The platform's page: the run-time as window.API, loaded as a platform
-// loads a learner's data, and the package's launch page in a frame. Every
-// commit and the finish are kept with the data the run-time holds then.
+// loads a learner's data, and the package's launch page in a frame (or,
+// with new-window, in a window the test opens from it). Every commit and
+// the finish are kept with the data the run-time holds then.
 const platformPage = `<!doctype html>
 <meta charset="utf-8">
 <title>platform</title>
@@ -52,7 +54,13 @@ const platformPage = `<!doctype html>
     API.on(call, () => received.push({ call, cmi: API.getFlattenedCMI() }));
   }
 </script>
-<iframe id="sco" src="content/index.html?trace=1" width="1000" height="760"></iframe>
+<body>
+<script>
+  if (!q.has('new-window')) {
+    document.body.insertAdjacentHTML('beforeend',
+      '<iframe id="sco" src="content/index.html?trace=1" width="1000" height="760"></iframe>');
+  }
+</script>
 `;
 
 before(async () => {
@@ -74,33 +82,50 @@ after(async () => {
 
 const masteryScore = () => /<adlcp:masteryscore>(\d+)<\/adlcp:masteryscore>/.exec(manifest)[1];
 
-// The platform page with the drill framed in it; the drill's trace (its
-// console) gives each exercise's answer.
+// The platform page with the drill framed in it, or opened from it in a
+// window of its own; the drill's trace (its console) gives each exercise's
+// answer.
 async function openPlatform(query) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 850 } });
   const page = await context.newPage();
   const events = [];
   const lines = [];
-  page.on('console', (m) => {
-    const text = m.text();
-    if (text.startsWith('{"ev"')) events.push(JSON.parse(text));
-    else lines.push({ type: m.type(), text });
-  });
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const listen = (p) => {
+    p.on('console', (m) => {
+      const text = m.text();
+      if (text.startsWith('{"ev"')) events.push(JSON.parse(text));
+      else lines.push({ type: m.type(), text });
+    });
+    p.on('pageerror', (e) => errors.push(e.message));
+  };
+  listen(page);
   await page.goto(server.url + 'index.html?' + new URLSearchParams(query));
-  const frame = await waitFor(() => page.frames().find((f) => /\/content\/index\.html/.test(f.url())), 'the frame');
+  let drillPage = page;
+  let frame;
+  if ('new-window' in query) {
+    [drillPage] = await Promise.all([
+      page.waitForEvent('popup'),
+      page.evaluate(() => {
+        window.open('content/index.html?trace=1', 'sco', 'width=1000,height=760');
+      }),
+    ]);
+    listen(drillPage);
+    frame = drillPage.mainFrame();
+  } else {
+    frame = await waitFor(() => page.frames().find((f) => /\/content\/index\.html/.test(f.url())), 'the frame');
+  }
   await nextKeyWait(frame, 0);
   await frame.locator('#screen').click();
   const press = async (keys) => {
     for (const key of keys) {
       const n = await keyWaits(frame);
-      await page.keyboard.press(key);
+      await drillPage.keyboard.press(key);
       await nextKeyWait(frame, n);
     }
   };
   const received = () => page.evaluate(() => window.received);
-  return { context, page, frame, events, lines, errors, press, received };
+  return { context, page, drillPage, frame, events, lines, errors, press, received };
 }
 
 const digits = (n) => String(n).split('').map((d) => 'Digit' + d);
@@ -205,6 +230,23 @@ test('without a mastery score the grade is "completed"; a frame closed mid-run s
   assert.match(finish.cmi['cmi.core.session_time'], TIMESPAN);
   await drill.context.close();
   await closing.context.close();
+});
+
+test('opened in a window of its own, the drill finds the platform through its opener', async () => {
+  const drill = await openPlatform({ name: 'Cohen, Dana', mastery: masteryScore(), 'new-window': '' });
+  const args = await drill.frame.evaluate(() => Module.page.args);
+  assert.deepEqual(args.slice(args.indexOf('--pupil')), ['--pupil', 'Cohen, Dana']);
+  await drill.press(['x', '2', '2', '1']);
+  const ex = await waitFor(() => drill.events.find((e) => e.ev === 'exercise'), 'an exercise');
+  await drill.press([...digits(ex.ans), 'Enter']);
+  // The pupil closes the window in the middle of the next exercise.
+  await drill.drillPage.close({ runBeforeUnload: true });
+  await drill.page.waitForFunction(() => window.received.some((r) => r.call === 'LMSFinish'));
+  const finish = last(await drill.received(), 'LMSFinish');
+  assert.equal(finish.cmi['cmi.interactions.0.id'], `${ex.generator}_1`);
+  assert.equal(finish.cmi['cmi.interactions.0.result'], 'correct');
+  assert.deepEqual(drill.errors, []);
+  await drill.context.close();
 });
 
 test('a platform that refuses interactions still gets the grade, and says so once', async () => {

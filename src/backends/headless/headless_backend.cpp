@@ -3,14 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "backends/headless/png.h"
+#include "backends/headless/shot_name.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "platform/signals.h"
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 
@@ -53,7 +53,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std
   return b;
 }
 
-void HeadlessBackend::write_audio_to(OutputFile* wav) {
+void HeadlessBackend::write_audio_to(plat::OutputFile* wav) {
   wav_ = wav;
   if (wav_) wav_->write(wav_header(0));
 }
@@ -70,7 +70,7 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
 // SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
 // window's, and its outputs are closed whole on the way out.
 void HeadlessBackend::end_if_signalled() {
-  if (end_signalled()) end_run(0, "");
+  if (plat::end_signalled()) plat::end_run(0, "");
 }
 
 void HeadlessBackend::advance_to(std::int64_t t_us) {
@@ -79,7 +79,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
     now_us_ = limit;
-    end_run(4, "virtual time limit");
+    plat::end_run(4, "virtual time limit");
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
@@ -106,8 +106,7 @@ std::int64_t HeadlessBackend::due_us(const ScriptKey& k) const {
 void HeadlessBackend::take_shot() {
   if (opt_.shots_dir.empty() || shots_failed_) return;
   ++shots_;
-  char name[32];
-  std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
+  const std::string path = opt_.shots_dir + "/" + shot_name(shots_);
   // The framebuffer's own values as palette indices, with the colours they
   // show (index 0 the background): a 16-colour palette unless a value lies
   // above it.
@@ -118,16 +117,16 @@ void HeadlessBackend::take_shot() {
   for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
   const std::vector<std::uint32_t> palette(lut, lut + colors);
   errno = 0;
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette)) {
+  if (!write_png(path, fb.width, fb.height, fb.pixels, palette)) {
     // Said once; the run goes on without shots and ends with kOutputFailed.
-    report_output_failure("shot", opt_.shots_dir + name, errno != 0 ? errno : EIO);
+    plat::report_output_failure("shot", path, errno != 0 ? errno : EIO);
     shots_failed_ = true;
   }
 }
 
 int HeadlessBackend::read_key() {
   end_if_signalled();
-  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) end_run(3, "key script ended");
+  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) plat::end_run(3, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
     // The rest of an <ans> or <wrong>: pressed as the program asks.
@@ -199,4 +198,4 @@ void HeadlessBackend::finish() {
   }
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless

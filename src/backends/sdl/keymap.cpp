@@ -3,7 +3,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -138,4 +138,4 @@ int dos_key_code(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod) {
   return ascii;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

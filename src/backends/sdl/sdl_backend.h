@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 struct WindowOptions {
   int width = 640;
@@ -26,4 +26,4 @@ struct WindowOptions {
 // when there is no display.
 std::unique_ptr<plat::Backend> open_window(const WindowOptions& opt, std::string& error);
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/graph.h"
 #include "platform/audio.h"
-#include "platform/audio_clock.h"
+#include "platform/error_line.h"
+#include "platform/program_clock.h"
 #include "platform/trace.h"
 
 // The page's side of these calls is page.js (Module.page).
@@ -41,8 +44,11 @@ EM_JS(int, page_trace_wanted, (),
       { return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0; });
 EM_JS(void, page_trace, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
+// The program's last error line, which the page shows when the run ends with
+// an error.
+EM_JS(void, page_error, (const char* line), { Module.page.lastError = UTF8ToString(line); });
 
-namespace plat::web {
+namespace backends::web {
 
 namespace {
 
@@ -52,17 +58,19 @@ using Clock = std::chrono::steady_clock;
 constexpr int kAudioBuffer = 2048;
 // How long the browser may take to let audio run once the program asks.
 constexpr int kAudioStartTimeoutMs = 1500;
-// A program that fell this far behind real time catches up at its next delay.
-constexpr std::int64_t kMaxLagUs = 20'000;
 // A loop that only asks whether a key waits gives the browser its turn this often.
 constexpr std::int64_t kYieldEveryUs = 50'000;
 
 class PageBackend;
 PageBackend* g_page = nullptr;  // the backend of the running run, for the audio callback
 
-class PageBackend final : public Backend {
+class PageBackend final : public plat::Backend {
  public:
-  PageBackend() : t0_(Clock::now()) { g_page = this; }
+  PageBackend()
+      : t0_(Clock::now()),
+        clock_([this] { return real_us(); }, [this](int timeout_ms) { sleep(timeout_ms); }) {
+    g_page = this;
+  }
   ~PageBackend() override { g_page = nullptr; }
   PageBackend(const PageBackend&) = delete;
   PageBackend& operator=(const PageBackend&) = delete;
@@ -70,10 +78,10 @@ class PageBackend final : public Backend {
   PageBackend& operator=(PageBackend&&) = delete;
 
   int read_key() override {
-    resync_to_real();
+    clock_.resync();
     present_if_changed();
-    while (page_keys_waiting() == 0) sleep(-1);
-    resync_to_real();
+    clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
+    clock_.resync();
     return page_next_key();
   }
 
@@ -84,46 +92,28 @@ class PageBackend final : public Backend {
   }
 
   bool wait_key(int timeout_ms) override {
-    resync_to_real();
+    clock_.resync();
     present_if_changed();
-    const std::int64_t deadline = real_us() + std::max(0, timeout_ms) * std::int64_t{1000};
-    while (page_keys_waiting() == 0) {
-      const std::int64_t left = deadline - real_us();
-      if (left <= 0) break;
-      sleep(static_cast<int>((left + 999) / 1000));
-    }
-    resync_to_real();
-    return page_keys_waiting() != 0;
+    const bool got =
+        clock_.sleep_until([] { return page_keys_waiting() != 0; }, std::max(0, timeout_ms));
+    clock_.resync();
+    return got;
   }
 
   void delay(int ms) override {
-    const std::int64_t now = real_us();
-    if (now - audio_clock_.wake_us(prog_us_, device_mark_) > kMaxLagUs) {
-      // Far behind: the tones go on from the device's next buffer.
-      prog_us_ = now;
-      audio_clock_.release();
-    }
-    if (ms > 0) prog_us_ += ms * std::int64_t{1000};
+    clock_.begin_delay(ms);
     present_if_changed();
-    for (;;) {
-      const std::int64_t left = audio_clock_.wake_us(prog_us_, device_mark_) - real_us();
-      if (left <= 0) break;
-      // Timed by the device, the end is looked at again at its every request.
-      const std::int64_t slice = audio_clock_.tied() ? std::min(left, audio_period_us_) : left;
-      sleep(static_cast<int>((slice + 999) / 1000));
-    }
+    clock_.sleep_out_delay();
   }
 
-  void elapse_us(int us) override {
-    if (us > 0) prog_us_ += us;
-  }
+  void elapse_us(int us) override { clock_.elapse_us(us); }
 
   void tone(int hz) override {
     open_audio();
-    if (mixer_) mixer_->set_tone(audio_clock_.stamp(prog_us_, device_mark_), hz);
+    if (mixer_) clock_.tone(*mixer_, hz);
   }
 
-  AudioMixer* mixer() override {
+  plat::AudioMixer* mixer() override {
     open_audio();
     return mixer_.get();
   }
@@ -131,9 +121,7 @@ class PageBackend final : public Backend {
   // Called by Web Audio for the next n samples.
   void render(std::int16_t* out, std::size_t n) {
     if (mixer_) {
-      const std::int64_t at = real_us();
-      mixer_->render(out, n);
-      device_mark_ = {mixer_->position(), at};
+      clock_.render(*mixer_, out, n);
     } else {
       std::fill(out, out + n, std::int16_t{0});
     }
@@ -151,15 +139,6 @@ class PageBackend final : public Backend {
     last_sleep_us_ = real_us();
   }
 
-  // A key wait: the program's time is real time again (never backwards, but
-  // for a stretch timed by the device), and the next tone goes to the
-  // device's next buffer.
-  void resync_to_real() {
-    const std::int64_t now = real_us();
-    prog_us_ = audio_clock_.tied() ? now : std::max(prog_us_, now);
-    audio_clock_.release();
-  }
-
   // Web Audio starts when the program first needs sound; by then a key has
   // been pressed, which is what lets a browser start it.
   void open_audio() {
@@ -167,15 +146,11 @@ class PageBackend final : public Backend {
     audio_asked_ = true;
     const int rate = page_open_audio(kAudioStartTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
-      std::fprintf(stderr,
-                   "geodrill: no audio output (the browser did not start Web Audio); "
-                   "running silent\n");
+      plat::say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
-    mixer_ = std::make_unique<AudioMixer>(rate);
-    audio_clock_.start(rate, kAudioBuffer);
-    device_mark_ = {0, real_us()};
-    audio_period_us_ = std::max<std::int64_t>(1000, std::int64_t{kAudioBuffer} * 1'000'000 / rate);
+    mixer_ = std::make_unique<plat::AudioMixer>(rate);
+    clock_.start_audio(rate, kAudioBuffer);
   }
 
   void present_if_changed() {
@@ -201,16 +176,13 @@ class PageBackend final : public Backend {
   }
 
   Clock::time_point t0_;
-  std::int64_t prog_us_ = 0;  // the program's time, from t0_
+  plat::ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool audio_asked_ = false;
-  std::unique_ptr<AudioMixer> mixer_;
-  AudioClock audio_clock_;
-  DeviceMark device_mark_;                 // Web Audio's last request
-  std::int64_t audio_period_us_ = 46'000;  // a buffer's time
+  std::unique_ptr<plat::AudioMixer> mixer_;
 };
 
 }  // namespace
@@ -232,15 +204,19 @@ void run_ended(int code) {
   page_run_ended(code);
 }
 
-}  // namespace plat::web
+void forward_errors() {
+  plat::set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
+}
+
+}  // namespace backends::web
 
 // Web Audio's pull: the next n (at most 4096) samples of the running run,
 // silence between runs. Returns where they are.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
   static std::int16_t buf[4096];
   const auto count = static_cast<std::size_t>(std::clamp(n, 0, 4096));
-  if (plat::web::g_page) {
-    plat::web::g_page->render(buf, count);
+  if (backends::web::g_page) {
+    backends::web::g_page->render(buf, count);
   } else {
     std::fill(buf, buf + count, std::int16_t{0});
   }

@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::web {
+namespace backends::web {
 
 // Opens the page backend on the canvas the page made. scale: a fixed whole
 // multiple, 0 for the largest that fits the browser window.
@@ -19,4 +19,8 @@ std::unique_ptr<plat::Backend> open_page(int scale, std::string& error);
 // screen and offers to start again.
 void run_ended(int code);
 
-}  // namespace plat::web
+// Every error line the program says (platform/error_line.h) also goes to the
+// page, from before the options are read to the run's end.
+void forward_errors();
+
+}  // namespace backends::web

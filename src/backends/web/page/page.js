@@ -351,14 +351,14 @@
     };
   }
   Module.print = (line) => console.log(line);
-  // stderr: one clear line a message; the command line's usage that follows
-  // a bad option means nothing on a page and is left out.
+  // stderr, on the console: one clear line a message (the program hands the
+  // page its error lines itself, as page.lastError); the command line's
+  // usage that follows a bad option means nothing on a page and is left out.
   let inUsage = false;
   Module.printErr = (line) => {
     if (/^usage: /.test(line)) inUsage = true;
     else if (!inUsage || !/^\s/.test(line)) inUsage = false;
     if (inUsage) return;
-    if (/^geodrill: /.test(line)) page.lastError = line.slice('geodrill: '.length);
     console.error(line);
   };
   Module.onRuntimeInitialized = () => {

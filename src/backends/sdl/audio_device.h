@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window's audio device. Probing the sound drivers takes longer than the
+// first frame, so the device is opened on a thread of its own ("geodrill
+// audio") once that frame is shown, and the program joins that thread the
+// first time it needs sound. From then on SDL's audio thread renders the
+// mixer through the program clock, which marks each request. No device: no
+// mixer, one line on stderr, a silent run.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio.h"
+#include "platform/program_clock.h"
+
+namespace backends::sdl {
+
+class AudioDevice {
+ public:
+  // The device asks for this many samples at a time, if it can.
+  static constexpr int kBufferSamples = 256;
+
+  AudioDevice(plat::ProgramClock& clock, bool wanted, int idle_pause_ms)
+      : clock_(clock), wanted_(wanted), idle_pause_us_(std::int64_t{idle_pause_ms} * 1000) {}
+  ~AudioDevice() { close(); }
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+  AudioDevice(AudioDevice&&) = delete;
+  AudioDevice& operator=(AudioDevice&&) = delete;
+
+  // Starts opening the device beside the program; once only.
+  void start();
+  // Waits for the opening; nullptr when there is no audio output.
+  plat::AudioMixer* mixer();
+  void close();
+
+  // The idle device. An open device asks for a buffer every few
+  // milliseconds even when nothing plays; after idle_pause_ms with nothing
+  // to play, a key wait pauses it (pause_if_idle), and the next sound
+  // resumes it (resume). A key wait's sleep is cut to when that may be.
+  int idle_sleep_ms(int timeout_ms) const;
+  void pause_if_idle();
+  // Whether it was paused: its next request then comes at once.
+  bool resume();
+
+ private:
+  void open();
+  static void SDLCALL callback(void* self, Uint8* stream, int len);
+
+  plat::ProgramClock& clock_;
+  bool wanted_;
+  bool started_ = false;
+  SDL_Thread* thread_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  std::unique_ptr<plat::AudioMixer> mixer_;  // set on the opening thread, read once it is joined
+  std::atomic<bool> ready_{false};           // mixer_ and audio_ are set
+  std::int64_t idle_pause_us_;
+  std::atomic<std::int64_t> sounded_us_{0};  // the last request with something to play
+  bool paused_ = false;                      // for idleness; the program's thread only
+};
+
+}  // namespace backends::sdl
