@@ -192,7 +192,7 @@ class SdlBackend final : public plat::Backend {
   // Marks a key wait's sleep for its length, however it ends.
   class KeyWait {
    public:
-    explicit KeyWait(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit KeyWait(bool& flag) : flag_(flag) { flag = true; }
     ~KeyWait() { flag_ = false; }
     KeyWait(const KeyWait&) = delete;
     KeyWait& operator=(const KeyWait&) = delete;
