@@ -81,6 +81,10 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
         error = "unknown key <" + plat::shown(name) + "> in key script";
         return std::nullopt;
       }
+    } else if (c == '\0') {
+      // No key reads as 0: that is the first half of an extended key's two.
+      error = "a NUL byte in the key script at offset " + std::to_string(i) + " is no key";
+      return std::nullopt;
     } else {
       k.code = static_cast<unsigned char>(c);
       ++i;

@@ -16,6 +16,7 @@
 #include "backends/sdl/events.h"
 #include "backends/sdl/outside.h"
 #include "backends/sdl/present.h"
+#include "backends/sdl/window_icon.h"
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
@@ -87,6 +88,12 @@ class SdlBackend final : public plat::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "geodrill");
+    if (presenter_.kiosk()) {
+      // Closing the window no longer quits (a signal still does), and the
+      // full screen stays when another window takes the focus.
+      SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+      SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    }
     const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__)
     // Nothing to show a window on: say so before SDL probes (and complains).
@@ -130,6 +137,7 @@ class SdlBackend final : public plat::Backend {
     // Only now: an accelerated renderer makes SDL put a new X window in
     // place of the first, whose end is no sign of anyone closing ours.
     watch_outside(presenter_.window());
+    retitle_x11(presenter_.window());
     return true;
   }
 
