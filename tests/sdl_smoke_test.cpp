@@ -288,6 +288,53 @@ TEST_F(SdlWindow, OpensAMixerAndStampsTones) {
   EXPECT_LT(backend_->clock_ms(), 24u * 3600 * 1000);
 }
 
+namespace {
+// The status of the window's audio device (the only one open).
+SDL_AudioStatus device_status() {
+  for (SDL_AudioDeviceID id = 1; id < 16; ++id) {
+    const SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id);
+    if (s != SDL_AUDIO_STOPPED) return s;
+  }
+  return SDL_AUDIO_STOPPED;
+}
+}  // namespace
+
+TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  graph::reset();
+  std::string error;
+  backends::sdl::WindowOptions opt;
+  opt.scale = 1;
+  opt.idle_audio_pause_ms = 40;
+  auto b = backends::sdl::open_window(opt, error);
+  ASSERT_NE(b, nullptr) << error;
+  plat::AudioMixer* m = b->mixer();
+  ASSERT_NE(m, nullptr) << "the dummy audio driver gives a device";
+
+  // A tone keeps the device going through a key wait.
+  b->tone(440);
+  b->wait_key(150);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  // Silent for longer than the idle time: the wait pauses it.
+  b->tone(0);
+  b->wait_key(300);
+  ASSERT_EQ(device_status(), SDL_AUDIO_PAUSED);
+  const std::uint64_t parked_at = m->position();
+  b->wait_key(100);
+  EXPECT_EQ(m->position(), parked_at) << "a paused device asks for nothing";
+
+  // The next tone resumes it and is played from the device's next request.
+  b->tone(660);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  b->wait_key(100);
+  EXPECT_GT(m->position(), parked_at);
+  EXPECT_FALSE(m->silent());
+  b->tone(0);
+  b.reset();  // closes a device that may be paused again
+  graph::reset();
+}
+
 TEST(SdlOpen, NoDisplayGivesAOneLineCause) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";

@@ -20,6 +20,9 @@ struct WindowOptions {
   // window's close and Alt+F4 ignored; Ctrl+Alt+Shift+Q or a signal ends it.
   bool kiosk = false;
   bool want_audio = true;
+  // With nothing to play for this long, at a key wait, the audio device is
+  // paused (its thread stops waking); the next sound resumes it.
+  int idle_audio_pause_ms = 2000;
 };
 
 // Opens the window (and, if possible, the audio device). nullptr and a one-line cause in `error`

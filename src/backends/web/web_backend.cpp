@@ -84,7 +84,7 @@ class PageBackend final : public plat::Backend {
     clock_.resync();
     const int key = page_next_key();
     // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
-    if (key < 0) throw plat::RunEnd{0, ""};
+    if (key < 0) plat::end_run(0, "");
     return key;
   }
 

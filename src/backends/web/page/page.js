@@ -343,6 +343,19 @@
 
   Module.page = page;
   Module.noInitialRun = true;
+  // A run that ends inside a wait (a headless run's key script used up)
+  // closes its outputs and exits from where it is; the page hears it here.
+  // The runtime also calls this once the program first sleeps (its stack
+  // saved by Asyncify, whose data is set then): that is no end.
+  Module.quit = (code, toThrow) => {
+    if (page.running && !Asyncify.currData) page.runEnded(code);
+    throw toThrow;
+  };
+  // Ended from inside a wait that the page woke (the kiosk's end), the exit
+  // comes back through that wake-up's promise: it is no error.
+  window.addEventListener('unhandledrejection', (e) => {
+    if (e.reason instanceof ExitStatus) e.preventDefault();
+  });
   if (Module.wasmCompiling) {
     Module.instantiateWasm = (imports, done) => {
       Module.wasmCompiling
