@@ -15,10 +15,11 @@ case "${1:-}" in
   # installed desktop entry and metainfo and build a .deb; make test lints with clang-tidy and tests
   # the browser build in Chromium (xmllint checks the learning-platform manifest);
   # the window runs on a real X server (Xvfb, with Mesa's software GL for the GPU
-  # path), destroyed from outside by xdotool; lintian checks the package
+  # path), destroyed from outside by xdotool, its title and icon read back by
+  # xprop (x11-utils); lintian checks the package
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xdotool libgl1-mesa-dri libxml2-utils lintian libreoffice-calc-nogui)
+               xvfb xdotool x11-utils libgl1-mesa-dri libxml2-utils lintian libreoffice-calc-nogui)
     web=true
     browser=true
     ;;

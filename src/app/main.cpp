@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     w.aspect_4_3_stretch = o.display != graph::Display::VGA;
     w.scale = o.scale;
     w.fullscreen = o.fullscreen;
+    w.kiosk = o.kiosk;
     return backends::sdl::open_window(w, error);
   };
 #endif

@@ -328,12 +328,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     plat::install_backend(window.get());
   }
 
+  // A kiosk's session whose record could not be started (next_kiosk_run).
+  bool record_failed = false;
   // The end of every run: the outputs closed, the trace last, its last line
   // the code the run ends with.
   auto close_outputs = [&](int code) {
     // A record row that could not be written makes the run's end a failed
     // output, however the run ended.
-    if (!record::close()) code = plat::kOutputFailed;
+    if (!record::close() || record_failed) code = plat::kOutputFailed;
     if (headless) headless->finish();
     files.close_outputs(trace_file);
     if (plat::output_failed()) code = plat::kOutputFailed;
@@ -345,8 +347,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   plat::set_run_closer(close_outputs);
 
   int code = 0;
-  bool record_failed = false;
-  try {
+  auto run_program = [&] {
     PROGRAM();
     // A lab's kiosk: the run's end brings the title again for the next
     // pupil, a new session in the record; the teacher's chord in the window
@@ -355,13 +356,21 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       record_failed |= !next_kiosk_run(*opt);
       PROGRAM();
     }
+  };
+#if defined(__cpp_exceptions)
+  try {
+    run_program();
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
+#else
+  // A run that ends inside a wait closes through the closer and never
+  // comes back here (plat::end_run).
+  run_program();
+#endif
   plat::set_run_closer({});
   code = close_outputs(code);
-  if (record_failed) code = plat::kOutputFailed;
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;

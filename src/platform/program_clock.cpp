@@ -75,6 +75,12 @@ std::uint64_t ProgramClock::tone(AudioMixer& mixer, int hz) {
   return at;
 }
 
+void ProgramClock::device_resumed() {
+  const std::int64_t now = real_us_();
+  std::lock_guard<std::mutex> lock(device_mu_);
+  device_mark_.at_us = now;
+}
+
 std::int64_t ProgramClock::wake_us() {
   std::lock_guard<std::mutex> lock(device_mu_);
   return audio_clock_.wake_us(prog_us_, device_mark_);

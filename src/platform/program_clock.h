@@ -63,6 +63,8 @@ class ProgramClock {
   void render(AudioMixer& mixer, std::int16_t* out, std::size_t n);
   // A tone change at the program's time; returns the sample it was stamped at.
   std::uint64_t tone(AudioMixer& mixer, int hz);
+  // A device that was paused asks for its next buffer now.
+  void device_resumed();
 
  private:
   std::int64_t wake_us();

@@ -281,3 +281,32 @@ test('the teacher record is offered as a download when the run ends', async () =
   assert.deepEqual(rows[2].split(',').slice(7), ['סיכום', '', '', '', '', '', '1', '0', '0']);
   await context.close();
 });
+
+test('a kiosk page starts the next run at the end and ends at the teacher chord', async () => {
+  const { context, page, events } = await openDrill(
+    browser,
+    server.url,
+    '?sound-card=none&kiosk&record=lab.csv&trace=1',
+  );
+  const soundScreens = () => events.filter((e) => e.ev === 'text' && e.text === 'לוק תריחב').length;
+  assert.equal(await page.locator('#fullscreen').isVisible(), false);
+  await nextKeyWait(page, 0);
+  // One exercise left empty (a wrong answer), the menu, the grades, the
+  // last key: the title again, and a second run's sound choice.
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', 'Enter', 'Escape', 'Escape', 'x', 'x']);
+  await waitFor(() => soundScreens() === 2, 'the second run');
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 0);
+  assert.equal(await page.locator('#end').isVisible(), false);
+  await page.keyboard.press('Alt+Enter'); // no full-screen toggle in a kiosk
+  await page.keyboard.press('Control+Alt+Shift+KeyQ');
+  const end = await waitFor(() => events.find((e) => e.ev === 'exit'), 'the end');
+  assert.equal(end.code, 0);
+  const link = page.locator('#downloads a');
+  await link.waitFor({ state: 'visible' });
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  // The first run's session, in chapter 1.
+  assert.match(Buffer.concat(chunks).toString('utf8'), /זויות/);
+  await context.close();
+});

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "platform/audio.h"
@@ -21,7 +23,8 @@ class AudioDevice {
   // The device asks for this many samples at a time, if it can.
   static constexpr int kBufferSamples = 256;
 
-  AudioDevice(plat::ProgramClock& clock, bool wanted) : clock_(clock), wanted_(wanted) {}
+  AudioDevice(plat::ProgramClock& clock, bool wanted, int idle_pause_ms)
+      : clock_(clock), wanted_(wanted), idle_pause_us_(std::int64_t{idle_pause_ms} * 1000) {}
   ~AudioDevice() { close(); }
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -34,6 +37,15 @@ class AudioDevice {
   plat::AudioMixer* mixer();
   void close();
 
+  // The idle device. An open device asks for a buffer every few
+  // milliseconds even when nothing plays; after idle_pause_ms with nothing
+  // to play, a key wait pauses it (pause_if_idle), and the next sound
+  // resumes it (resume). A key wait's sleep is cut to when that may be.
+  int idle_sleep_ms(int timeout_ms) const;
+  void pause_if_idle();
+  // Whether it was paused: its next request then comes at once.
+  bool resume();
+
  private:
   void open();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
@@ -44,6 +56,10 @@ class AudioDevice {
   SDL_Thread* thread_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
   std::unique_ptr<plat::AudioMixer> mixer_;  // set on the opening thread, read once it is joined
+  std::atomic<bool> ready_{false};           // mixer_ and audio_ are set
+  std::int64_t idle_pause_us_;
+  std::atomic<std::int64_t> sounded_us_{0};  // the last request with something to play
+  bool paused_ = false;                      // for idleness; the program's thread only
 };
 
 }  // namespace backends::sdl

@@ -16,4 +16,13 @@ namespace backends::sdl {
 // hold Shift for a number.
 int dos_key_code(SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod);
 
+// Presses that are the window's, not the program's.
+enum class WindowKey {
+  None,
+  ToggleFullscreen,  // F11, Alt+Enter
+  Close,             // Alt+F4, when it reaches the window (the kiosk's keyboard grab)
+  TeacherEnd,        // Ctrl+Alt+Shift+Q, by the key's place: ends a kiosk
+};
+WindowKey window_key(SDL_Scancode scancode, Uint16 mod);
+
 }  // namespace backends::sdl

@@ -35,6 +35,8 @@ class Presenter {
   // whether it did.
   bool present_if_changed();
   void toggle_fullscreen();
+  // A lab's kiosk (WindowOptions::kiosk): full screen that stays.
+  bool kiosk() const { return opt_.kiosk; }
   // The window lost its contents: paint it whole at the next present.
   void repaint() { dirty_ = true; }
   // The renderer's device was reset: its textures went with it.

@@ -82,7 +82,10 @@ class PageBackend final : public plat::Backend {
     present_if_changed();
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
     clock_.resync();
-    return page_next_key();
+    const int key = page_next_key();
+    // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
+    if (key < 0) plat::end_run(0, "");
+    return key;
   }
 
   bool key_waiting() override {
