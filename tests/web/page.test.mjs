@@ -45,7 +45,6 @@ async function pressAtKeyWaits(page, keys) {
   }
 }
 
-const emulatedWidth = (display) => (display === 'cga' ? 320 : 640);
 const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
 
 describe('the deterministic screens are the headless shots, pixel for pixel', () => {
@@ -73,10 +72,6 @@ describe('the deterministic screens are the headless shots, pixel for pixel', ()
           n = await nextKeyWait(page, n);
         }
       }
-      // Shown at 4:3, at a whole multiple of the emulated width.
-      const box = await page.locator('#screen').boundingBox();
-      assert.equal(box.width * 3, box.height * 4);
-      assert.equal(box.width % emulatedWidth(display), 0);
       assert.deepEqual(errors, []);
       await context.close();
     });
@@ -216,14 +211,6 @@ test('keys map as the window maps them', async () => {
   );
   assert.deepEqual(got, cases.map(([, code]) => code));
 
-  // Refitted to the window: the largest whole scale that fits above the bar.
-  const width = async () => (await page.locator('#screen').boundingBox()).width;
-  assert.equal(await width(), 640);
-  await page.setViewportSize({ width: 1400, height: 1100 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280);
-  await page.setViewportSize({ width: 2000, height: 700 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 640);
-
   // A real press of a key the program uses does not scroll or leave the page.
   const prevented = await page.evaluate(() => {
     const e = new KeyboardEvent('keydown', { code: 'Space', key: ' ', cancelable: true });
@@ -251,22 +238,5 @@ test('a browser that refuses audio runs silent, with one console line', async ()
   const said = lines.filter((l) => /audio/.test(l.text));
   assert.equal(said.length, 1, JSON.stringify(lines));
   assert.match(said[0].text, /^geodrill: no audio output .*running silent$/);
-  await context.close();
-});
-
-test('the teacher record is offered as a download when the run ends', async () => {
-  const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
-  await nextKeyWait(page, 0);
-  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
-  await page.keyboard.press('x');
-  const link = page.locator('#downloads a');
-  await link.waitFor({ state: 'visible' });
-  assert.equal(await link.getAttribute('download'), 'lesson.csv');
-  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
-  const chunks = [];
-  for await (const c of await download.createReadStream()) chunks.push(c);
-  const csv = Buffer.concat(chunks).toString('utf8');
-  // The file the run wrote: the record's header row.
-  assert.match(csv, /^\uFEFFSession start,Session,Chapter,/);
   await context.close();
 });

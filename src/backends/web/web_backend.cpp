@@ -23,14 +23,25 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int w, int h),
 // Sleeps until a key is waiting or timeout_ms has passed (< 0: until a key).
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 
+// What the coming wait takes, for the page's tap and Tab: 0 a key the
+// program chooses by (a menu, an answer), 1 any key to go on (a tap on the
+// picture gives one), 2 the keys of a playing voice (Tab among them).
+EM_JS(void, page_waiting_for, (int what), { Module.page.waitingFor = what; });
+
 EM_JS(int, page_keys_waiting, (), { return Module.page.keys.length; });
 EM_JS(int, page_next_key, (), { return Module.page.keys.length ? Module.page.keys.shift() : 0; });
 
-// Starts Web Audio pulling samples from geodrill_render, waiting up to
-// timeout_ms for the browser to let it run; the sample rate, or 0 when the
-// browser refuses audio.
+// Web Audio pulling samples from geodrill_render (the page opens it at the
+// first key or tap), waiting up to timeout_ms for the browser to let it run;
+// the sample rate, or 0 when the browser refuses audio.
 EM_ASYNC_JS(int, page_open_audio, (int timeout_ms, int buffer),
             { return await Module.page.openAudio(timeout_ms, buffer); });
+// How many keys and taps the page has had: a refused start is tried again
+// after the next one.
+EM_JS(int, page_gestures, (), { return Module.page.gestures; });
+// Resumes Web Audio that the page suspended after a quiet while; true if it
+// was suspended.
+EM_JS(int, page_resume_audio, (), { return Module.page.resumeAudio() ? 1 : 0; });
 
 // Lays the canvas out at this whole scale (0: the largest that fits); false
 // when the page has no canvas.
@@ -50,8 +61,10 @@ using Clock = std::chrono::steady_clock;
 
 // Samples Web Audio asks for at a time (a ScriptProcessor's buffer).
 constexpr int kAudioBuffer = 2048;
-// How long the browser may take to let audio run once the program asks.
+// How long the browser may take to let audio run once the program asks, the
+// first time and after a later key or tap.
 constexpr int kAudioStartTimeoutMs = 1500;
+constexpr int kAudioRetryTimeoutMs = 300;
 // A program that fell this far behind real time catches up at its next delay.
 constexpr std::int64_t kMaxLagUs = 20'000;
 // A loop that only asks whether a key waits gives the browser its turn this often.
@@ -72,10 +85,15 @@ class PageBackend final : public Backend {
   int read_key() override {
     resync_to_real();
     present_if_changed();
+    page_waiting_for(any_key_next_ ? 1 : 0);
+    any_key_next_ = false;
     while (page_keys_waiting() == 0) sleep(-1);
+    page_waiting_for(0);
     resync_to_real();
     return page_next_key();
   }
+
+  void any_key_next() override { any_key_next_ = true; }
 
   bool key_waiting() override {
     present_if_changed();
@@ -86,6 +104,8 @@ class PageBackend final : public Backend {
   bool wait_key(int timeout_ms) override {
     resync_to_real();
     present_if_changed();
+    // Only the voice player waits for a key with a timeout.
+    page_waiting_for(2);
     const std::int64_t deadline = real_us() + std::max(0, timeout_ms) * std::int64_t{1000};
     while (page_keys_waiting() == 0) {
       const std::int64_t left = deadline - real_us();
@@ -120,13 +140,24 @@ class PageBackend final : public Backend {
 
   void tone(int hz) override {
     open_audio();
-    if (mixer_) mixer_->set_tone(audio_clock_.stamp(prog_us_, device_mark_), hz);
+    if (!mixer_) return;
+    if (hz > 0) wake_audio();
+    mixer_->set_tone(audio_clock_.stamp(prog_us_, device_mark_), hz);
   }
 
   AudioMixer* mixer() override {
     open_audio();
+    if (mixer_) wake_audio();
     return mixer_.get();
   }
+
+  // Whether anything is still to be heard: a voice, or tone changes not yet
+  // rendered. The page suspends Web Audio only after a quiet while.
+  bool audio_busy() { return mixer_ && (mixer_->voice_active() || mixer_->pending_tones() > 0); }
+
+  // Web Audio was suspended: nothing is timed against the device until it
+  // plays again.
+  void audio_suspended() { audio_clock_.release(); }
 
   // Called by Web Audio for the next n samples.
   void render(std::int16_t* out, std::size_t n) {
@@ -160,22 +191,36 @@ class PageBackend final : public Backend {
     audio_clock_.release();
   }
 
-  // Web Audio starts when the program first needs sound; by then a key has
-  // been pressed, which is what lets a browser start it.
+  // The page opens Web Audio at the first key or tap, which is what lets a
+  // browser start it; the mixer comes when the program first needs sound. A
+  // start the browser refused is tried again after the next key or tap.
   void open_audio() {
-    if (audio_asked_) return;
+    if (mixer_) return;
+    const int gestures = page_gestures();
+    if (audio_asked_ && gestures == gestures_at_refusal_) return;
+    const bool first = !audio_asked_;
     audio_asked_ = true;
-    const int rate = page_open_audio(kAudioStartTimeoutMs, kAudioBuffer);
+    const int rate =
+        page_open_audio(first ? kAudioStartTimeoutMs : kAudioRetryTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
-      std::fprintf(stderr,
-                   "geodrill: no audio output (the browser did not start Web Audio); "
-                   "running silent\n");
+      gestures_at_refusal_ = gestures;
+      if (first) {
+        std::fprintf(stderr,
+                     "geodrill: no audio output (the browser did not start Web Audio); "
+                     "running silent\n");
+      }
       return;
     }
     mixer_ = std::make_unique<AudioMixer>(rate);
     audio_clock_.start(rate, kAudioBuffer);
     device_mark_ = {0, real_us()};
     audio_period_us_ = std::max<std::int64_t>(1000, std::int64_t{kAudioBuffer} * 1'000'000 / rate);
+  }
+
+  // A sound is coming: Web Audio suspended after a quiet while plays again,
+  // from the mixer's next sample on, as if the device had just asked.
+  void wake_audio() {
+    if (page_resume_audio()) device_mark_ = {mixer_->position(), real_us()};
   }
 
   void present_if_changed() {
@@ -207,6 +252,8 @@ class PageBackend final : public Backend {
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool audio_asked_ = false;
+  int gestures_at_refusal_ = 0;
+  bool any_key_next_ = false;
   std::unique_ptr<AudioMixer> mixer_;
   AudioClock audio_clock_;
   DeviceMark device_mark_;                 // Web Audio's last request
@@ -245,4 +292,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
     std::fill(buf, buf + count, std::int16_t{0});
   }
   return buf;
+}
+
+// Whether a quiet output still has something to play (a paused voice, tone
+// changes to come): the page does not suspend Web Audio then.
+extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_audio_busy() {
+  return plat::web::g_page && plat::web::g_page->audio_busy() ? 1 : 0;
+}
+
+// The page suspended Web Audio.
+extern "C" EMSCRIPTEN_KEEPALIVE void geodrill_audio_suspended() {
+  if (plat::web::g_page) plat::web::g_page->audio_suspended();
 }
