@@ -85,7 +85,11 @@ function checkFit(l, what) {
   const eps = 0.01;
   assert.ok(p.x >= -eps && p.y >= -eps, `${what}: starts inside the viewport`);
   assert.ok(p.x + p.w <= l.viewport.w + eps && p.y + p.h <= l.viewport.h + eps, `${what}: ends inside`);
-  for (const c of l.controls) assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
+  for (const c of l.controls) {
+    assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
+    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
+    assert.ok(inside, `${what}: the control "${c.label}" is on the screen`);
+  }
   const w = Math.round(p.w * l.dpr);
   const h = Math.round(p.h * l.dpr);
   assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${what}: 4:3 (${w}x${h} device pixels)`);
@@ -100,18 +104,19 @@ function checkFit(l, what) {
 
 describe('the picture fills the space the controls leave', () => {
   const devices = [
-    // name, CSS width, height, device pixel ratio, touch
-    ['phone', 390, 844, 3, true],
-    ['tablet', 820, 1180, 2, true],
-    ['Chromebook', 1366, 768, 1, false],
-    ['desktop', 1920, 1080, 1, false],
+    // name, CSS width, height, device pixel ratio, touch, query (the record
+    // adds its controls)
+    ['phone', 390, 844, 3, true, '&record=lesson.csv'],
+    ['tablet', 820, 1180, 2, true, '&record=lesson.csv'],
+    ['Chromebook', 1366, 768, 1, false, ''],
+    ['desktop', 1920, 1080, 1, false, ''],
   ];
-  for (const [name, width, height, dpr, touch] of devices) {
+  for (const [name, width, height, dpr, touch, query] of devices) {
     test(`${name}, held both ways`, async () => {
       const { context, page, errors } = await openDrill(
         browser,
         server.url,
-        '?sound-card=none',
+        '?sound-card=none' + query,
         profile(width, height, dpr, touch),
       );
       await nextKeyWait(page, 0);
