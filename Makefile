@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PORT ?= 8000
 
-.PHONY: run test bench build build-test setup setup-test setup-deb deb lint clean web web-serve build-web-test
+.PHONY: run test bench build build-test setup setup-test setup-deb deb lint clean web web-serve build-web-test scorm
 
 setup:
 	@scripts/setup.sh
@@ -26,10 +26,12 @@ build-test: setup-test
 	@cmake --preset test >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
-# The browser build and, for the tests, the same program for node.
+# The browser build and, for the tests, the same program for node and the
+# learning-platform package (build/wasm/geodrill-scorm-VERSION.zip).
 build-web-test: setup-test
 	@cmake --preset web >/dev/null
 	@cmake --build build/wasm -j $(JOBS)
+	@cmake --build build/wasm --target scorm >/dev/null
 
 test: build-test build-web-test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
@@ -56,6 +58,16 @@ web:
 web-serve: web
 	@echo "Serving build/web at http://127.0.0.1:$(PORT)/ (Ctrl+C ends)"
 	@cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
+
+# The page as a SCORM 1.2 package for a learning platform, here as
+# geodrill-scorm-VERSION.zip. MASTERY: the grade counted as passed (empty: none).
+MASTERY ?= 60
+scorm: web
+	@cmake -DGEODRILL_SCORM_MASTERY="$(MASTERY)" build/wasm >/dev/null
+	@rm -f build/wasm/geodrill-scorm-*.zip
+	@cmake --build build/wasm --target scorm
+	@cp build/wasm/geodrill-scorm-*.zip .
+	@ls geodrill-scorm-*.zip
 
 # Every benchmark against its bare program, on a virtual display (bench/run.sh).
 bench:

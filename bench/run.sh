@@ -44,3 +44,6 @@ export GEODRILL_PRESENT=surface
 
 echo "Measuring on $DISPLAY, $(nproc) cores; this takes a few minutes"
 python3 "$src/bench/measure.py" "$build"
+
+# The class report against only reading its rows.
+"$src/bench/report.sh"

@@ -5,7 +5,20 @@ include(GNUInstallDirs)
 
 set(GEODRILL_APP_ID "org.geodrill.geodrill")
 
-install(TARGETS geodrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS geodrill geodrill-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops the
+# compilers' .comment and .note sections, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program geodrill geodrill-report)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      RESULT_VARIABLE strip_result)
+      if(strip_result)
+        message(FATAL_ERROR \"strip could not remove .comment from \${program}\")
+      endif()
+    endforeach()
+  endif()")
 install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
 install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -18,18 +31,33 @@ endforeach()
 # them so everywhere).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 configure_file(docs/geodrill.6 ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6 @ONLY)
+configure_file(docs/geodrill-report.1 ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1 @ONLY)
 configure_file(data/debian/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog COPYONLY)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz
                    COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6
                    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6 VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1.gz
+                   COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1 VERBATIM)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
                    COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
                    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog VERBATIM)
 add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz
+                                              ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1.gz
                                               ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/geodrill-report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# For users: the README and the guide in Hebrew for parents and teachers, which
+# --help names where they are installed.
+install(FILES README.md docs/guide.he.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide registered with doc-base, under the prefix installed to (the
+# package's is not the build's).
+install(CODE "
+  set(guide \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/guide.he.html\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/data/debian/doc-base.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc-base/geodrill-guide\" @ONLY)")
 
 # make deb: cpack -G DEB in the release build.
 set(GEODRILL_MAINTAINER "geodrill developers <geodrill@example.org>"

@@ -13,11 +13,12 @@ browser=false
 case "${1:-}" in
   # the tests also read the record back with python3, validate the installed desktop
   # entry and metainfo and build a .deb; make test lints with clang-tidy and tests
-  # the browser build in Chromium; the window runs on a real X server (Xvfb, with
-  # Mesa's software GL for the GPU path), destroyed from outside by xdotool
+  # the browser build in Chromium (xmllint checks the learning-platform manifest);
+  # the window runs on a real X server (Xvfb, with Mesa's software GL for the GPU
+  # path), destroyed from outside by xdotool; lintian checks the package
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xdotool libgl1-mesa-dri)
+               xvfb xdotool libgl1-mesa-dri libxml2-utils lintian)
     web=true
     browser=true
     ;;
@@ -54,11 +55,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver, at the locked version, when it is not in place.
+# The browser tests' driver, the SCORM run-time and schema files they use, at the
+# locked versions, when they are not in place.
 if $browser; then
   web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
   if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"; then
-    (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+    # Only files are wanted from them: no package's install script is run.
+    (cd "$web_tests" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
     cp "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"
   fi
 fi

@@ -12,7 +12,7 @@
 
 #include "backends/headless/headless_backend.h"
 #include "platform/audio.h"
-#include "platform/output.h"
+#include "platform/output_file.h"
 
 namespace {
 

@@ -101,6 +101,51 @@ TEST(Flow, FirstMenuDecorationIsTheSameInEveryRun) {
   fs::remove_all(dir);
 }
 
+// The lab's kiosk: the key after the grades brings the title again, as a
+// new program start would show it, and each run is a session of its own in
+// the record; the run ends only from inside a wait (here the script's end).
+TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "geodrill-flow-kiosk";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string keys =
+      "x211<Enter><Esc><Esc>x"
+      "x214<ans><Enter><Esc><Esc>x";
+  for (const bool kiosk : {false, true}) {
+    const fs::path record = dir / (kiosk ? "kiosk.csv" : "plain.csv");
+    const fs::path shots = dir / (kiosk ? "kiosk" : "plain");
+    std::vector<std::string> args = {"--headless",    "--keys",  keys,          "--record",
+                                     record.string(), "--shots", shots.string()};
+    if (kiosk) args.push_back("--kiosk");
+    CliRun r = run_cli(args);
+    const std::string csv = slurp(record);
+    if (!kiosk) {
+      EXPECT_EQ(r.code, 0);  // the rest of the script is never read
+      EXPECT_EQ(count_text(r, kSoundTitle), 1);
+      EXPECT_EQ(csv.find(",2,"), std::string::npos) << csv;
+      continue;
+    }
+    EXPECT_EQ(r.code, 3);  // the third run's title ran the script out
+    EXPECT_EQ(count_text(r, kSoundTitle), 2);
+    EXPECT_EQ(count_text(r, kGrades), 2);
+    // Session 1 in chapter 1, wrong; session 2 in chapter 4, right; each
+    // with its summary.
+    EXPECT_NE(csv.find(",1,1,זויות,QZ"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",1,1,זויות,summary,,,,,1,0,0"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",2,4,ריבועים,QR"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",2,4,ריבועים,summary,,,,,1,1,100"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find(",3,"), std::string::npos) << csv;
+    // Run 1 reads eight keys (title, sound, tone, menu, answer, verdict,
+    // menu, grades); run 2 shows its title and its first menu as run 1 did.
+    const std::string title = slurp(shots / "shot-0001.png");
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title, slurp(shots / "shot-0009.png"));
+    EXPECT_EQ(slurp(shots / "shot-0004.png"), slurp(shots / "shot-0012.png"));
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Flow, RunEndsAndTheirExitCodes) {
   EXPECT_EQ(run_cli({"--headless", "--keys", "x2"}).code, 3);  // script used up
   EXPECT_EQ(run_cli({"--headless", "--keys", "x21<Esc>x", "--max-virtual-s", "0.2"}).code, 4);

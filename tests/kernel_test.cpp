@@ -204,4 +204,70 @@ TEST(Kernel, TextEventCarriesStoredTextAsUnicode) {
   EXPECT_EQ(t[0].vjust, "bottom");
 }
 
+// Every drawing call tells a backend that the screen changed and where: a
+// present that sends only the changed rectangle shows all it drew, and a
+// call that draws nothing on the screen presents nothing.
+TEST(Kernel, EveryDrawingCallMarksWhatItChanged) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    bool changes;
+  } cases[] = {
+      {"Line", [] { Line(10, 10, 200, 90); }, true},
+      {"Bar", [] { Bar(30, 40, 90, 70); }, true},
+      {"Bar3D", [] { Bar3D(100, 100, 160, 150, 10, TopOn); }, true},
+      {"Circle", [] { Circle(300, 200, 40); }, true},
+      {"Arc", [] { Arc(300, 200, 10, 100, 60); }, true},
+      {"OutTextXY", [] { OutTextXY(320, 100, "םולש"_t); }, true},
+      {"PutPixel", [] { PutPixel(5, 6, 12); }, true},
+      {"ClearDevice", [] { ClearDevice(); }, true},
+      {"Line off the screen", [] { Line(-50, -50, -10, -20); }, false},
+      {"Bar off the screen", [] { Bar(700, 10, 800, 20); }, false},
+      {"Text off the screen", [] { OutTextXY(2000, 100, "םולש"_t); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    SetColor(14);
+    SetFillStyle(SolidFill, 14);
+    SetLineStyle(SolidLn, 0, ThickWidth);
+    // A picture to draw on, so that ClearDevice changes pixels too.
+    SetFillStyle(SolidFill, 3);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    SetFillStyle(SolidFill, 14);
+    graph::take_changed();
+    const std::vector<std::uint8_t> before = graph::framebuffer().pixels;
+    const std::uint64_t generation = graph::framebuffer().generation;
+    c.draw();
+    const auto& fb = graph::framebuffer();
+    const graph::Rect r = graph::take_changed();
+    EXPECT_EQ(fb.generation != generation, c.changes);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < fb.height; ++y) {
+      for (int x = 0; x < fb.width; ++x) {
+        const auto i = static_cast<std::size_t>(y) * fb.width + x;
+        if (fb.pixels[i] == before[i]) continue;
+        ++changed;
+        if (x < r.x0 || x >= r.x1 || y < r.y0 || y >= r.y1) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0) << "changed pixels outside the changed rectangle";
+    EXPECT_EQ(changed > 0, c.changes);
+  }
+}
+
+// Colour 0 shows anew everywhere when the background colour changes.
+TEST(Kernel, ANewBackgroundColourMarksTheWholeScreen) {
+  Harness h;
+  graph::take_changed();
+  const std::uint64_t generation = graph::framebuffer().generation;
+  SetBkColor(4);
+  const graph::Rect r = graph::take_changed();
+  EXPECT_NE(graph::framebuffer().generation, generation);
+  EXPECT_EQ(r.x0, 0);
+  EXPECT_EQ(r.y0, 0);
+  EXPECT_EQ(r.x1, graph::framebuffer().width);
+  EXPECT_EQ(r.y1, graph::framebuffer().height);
+}
+
 }  // namespace

@@ -5,7 +5,10 @@
 #
 #   app > chapters > quiz > screen, sound > soundcard > dos > platform
 #
-# screen and sound stand side by side and include neither each other. The
+# screen and sound stand side by side and include neither each other.
+# report/ (the class report, its command in report/cli/ and its page in
+# report/web/) stands apart: it reads record files, not the drill, and
+# includes only its own folder and chapters/kinds.h; nothing includes it. The
 # backends (backends/<name>/) are plug-ins: they include dos and platform, and
 # only app includes them. soundcard/private/ is for soundcard alone. SDL and
 # emscripten headers are included in src/backends/ only.
@@ -24,6 +27,7 @@ rank() {
     quiz) echo 4 ;;
     chapters) echo 5 ;;
     app) echo 6 ;;
+    report) echo 7 ;;
     *) echo -1 ;;
   esac
 }
@@ -43,6 +47,8 @@ allowed() {  # from-layer to-path
   [ -n "$to" ] || return 1
   if [[ $path == soundcard/private/* && $from != soundcard ]]; then return 1; fi
   [ "$from" = "$to" ] && return 0
+  if [ "$from" = report ]; then [ "$path" = chapters/kinds.h ]; return; fi
+  [ "$to" = report ] && return 1
   if [[ $to == backends/* ]]; then [ "$from" = app ]; return; fi
   if [[ $from == backends/* ]]; then [[ $to == dos || $to == platform ]]; return; fi
   local rf rt

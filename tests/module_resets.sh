@@ -15,6 +15,8 @@ set -euo pipefail
 declare -A exempt=(
   [platform/reset.cpp]="the list of resets itself"
   [platform/backend.cpp]="which backend is installed is up to whoever installs it"
+  [platform/error_line.cpp]="who else hears the error lines is set once for the process"
+  [platform/drill_events.cpp]="who listens is up to the listeners, each of which takes itself back"
   [backends/sdl/outside.cpp]="handlers installed with the window and taken back with it"
 )
 

@@ -4,11 +4,14 @@
 // destroy an input, and what an error line may echo.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,19 +36,38 @@ struct Result {
   std::string err;
 };
 
-// Runs the program in dir with its stdout on `out`, under a file-size limit
-// when fsize is not 0.
+// Exit code of a run that could not be set up here (no mount namespace).
+constexpr int kNotHere = 77;
+
+// Runs the program in dir with its stdout on `out` ("|closed": a pipe whose
+// reader has gone), under a file-size limit when fsize is not 0, with a
+// read-only file system on each of `read_only` (in a mount namespace of its
+// own).
 Result run_program(const std::vector<std::string>& args, const fs::path& dir, rlim_t fsize,
-                   const std::string& out) {
+                   const std::string& out, const std::vector<std::string>& read_only = {}) {
   const fs::path err = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!read_only.empty() && (unshare(CLONE_NEWNS) != 0 ||
+                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+      _exit(kNotHere);
+    for (const std::string& ro : read_only)
+      if (mount("none", ro.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) _exit(kNotHere);
     if (fsize != 0) {
       const rlimit lim{fsize, fsize};
       setrlimit(RLIMIT_FSIZE, &lim);
     }
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int o = -1;
+    if (out == "|closed") {
+      int p[2];
+      if (pipe(p) == 0) {
+        close(p[0]);
+        o = p[1];
+      }
+    } else {
+      o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0) _exit(126);
     dup2(o, 1);
@@ -81,7 +103,8 @@ struct Row {
   int code;
   std::string says;  // a piece of the error line
   // Files made first: "dir/" a directory, "|" a pipe, "->x" a symbolic and
-  // "=>x" a hard link to x, else the content.
+  // "=>x" a hard link to x, "ro" an empty read-only file system, else the
+  // content.
   std::vector<std::pair<std::string, std::string>> before = {};
   std::vector<After> after = {};
   rlim_t fsize = 0;
@@ -90,7 +113,7 @@ struct Row {
 
 void make(const fs::path& dir, const std::string& path, const std::string& content) {
   const fs::path p = dir / path;
-  if (path.back() == '/') {
+  if (path.back() == '/' || content == "ro") {
     fs::create_directories(p);
   } else if (content == "|") {
     ASSERT_EQ(mkfifo(p.c_str(), 0644), 0);
@@ -131,6 +154,10 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "cannot write the audio file p: it is a pipe", {{"p", "|"}}},
       {"a shot past a file-size limit", with({"--shots", "s"}), 5,
        "cannot write the shot s/shot-0001.png: File too large", {}, {}, 1000},
+      {"the trace into a closed pipe", with({"--trace", "/dev/stdout"}), 5,
+       "cannot write the trace file /dev/stdout: Broken pipe", {}, {}, 0, "|closed"},
+      {"--help into a closed pipe", {"--help"}, 5, "cannot write the help text: Broken pipe", {}, {}, 0,
+       "|closed"},
       {"--help on a full stdout", {"--help"}, 5, "cannot write the help text", {}, {}, 0, "/dev/full"},
       {"--version on a full stdout", {"--version"}, 5, "cannot write the version", {}, {}, 0, "/dev/full"},
       // No input destroyed; nothing opened before every input was read.
@@ -158,6 +185,10 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
       {"a shots directory holding other files", with({"--shots", "s"}), 2,
        "the shots directory s holds other files than shots (notes.txt)", {{"s/notes.txt", "mine"}},
        {{"s/notes.txt", Left::Unchanged}}},
+      {"shots on a read-only file system", with({"--shots", "ro/s"}), 2,
+       "cannot make the shots directory ro/s: Read-only file system", {{"ro", "ro"}}},
+      {"a trace on a read-only file system", with({"--trace", "ro/t.jsonl"}), 2,
+       "cannot write the trace file ro/t.jsonl: Read-only file system", {{"ro", "ro"}}},
       {"earlier shots make way", with({"--shots", "s"}), 0, "", {{"s/shot-0099.png", "old"}},
        {{"s/shot-0099.png", Left::Absent}, {"s/shot-0001.png", Left::Written}}},
       // Inputs that cannot be read, values out of range.
@@ -191,7 +222,14 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
     const fs::path dir = base / std::to_string(++n);
     fs::create_directories(dir);
     for (const auto& [path, content] : row.before) make(dir, path, content);
-    const Result r = run_program(row.args, dir, row.fsize, row.out);
+    std::vector<std::string> read_only;
+    for (const auto& [path, content] : row.before)
+      if (content == "ro") read_only.push_back((dir / path).string());
+    const Result r = run_program(row.args, dir, row.fsize, row.out, read_only);
+    if (r.code == kNotHere && !read_only.empty()) {
+      std::printf("skipped: %s (no read-only file system can be made here)\n", row.what);
+      continue;
+    }
     EXPECT_EQ(r.code, row.code) << r.err;
     if (!row.says.empty()) {
       EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;

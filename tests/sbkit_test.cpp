@@ -106,11 +106,17 @@ TEST_F(SoundCard, SettingsInTheCustomaryForm) {
     const char* setting;
     bool ok;
   };
+  // clang-format off
   const Case cases[] = {
       {"A220 I7", true},
       {"a240 i5 d1 h5 p330 t6", true},
       {"  A260   I2 ", true},
       {"NONE", true},
+      {" none ", true},
+      {"off", false},  // neither a port nor a line: no card named
+      {"no", false},
+      {"disabled", false},
+      {"D1 H5", false},
       {"", false},
       {"   ", false},
       {"220", false},
@@ -121,6 +127,7 @@ TEST_F(SoundCard, SettingsInTheCustomaryForm) {
       {"A220 I", false},
       {"A220,I7", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     std::string error;

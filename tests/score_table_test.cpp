@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/score_table.h"
+
 #include <gtest/gtest.h>
 
-#include "app/program.h"
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "screen/screen.h"

@@ -2,6 +2,7 @@
 #include "sound/voice.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,7 @@ TEST_F(Voice, FileHandlesAndTheSearchDirectories) {
   write("installed/only-here.voc", {1});
   write("installed/loop.voc", {2});
   write("Upper.VOC", {3});
+  ASSERT_EQ(mkfifo((dir_ / "pipe.voc").c_str(), 0644), 0);
   dosfile::set_search_dirs({dir_.string(), second.string()});
 
   auto first_byte = [](std::uint16_t h) {
@@ -247,6 +249,7 @@ TEST_F(Voice, FileHandlesAndTheSearchDirectories) {
       {(dir_ / "installed" / "loop.voc").string(), true, 2},  // a path is taken as it is
       {std::string("loop.voc\0junk", 13), true, 'C'},         // DOS reads up to the NUL
       {"installed", false, 0},                                // not in a search directory as a file
+      {"pipe.voc", false, 0},  // nobody writes it: refused, not waited on
       {"nosuch.voc", false, 0},
       {"", false, 0},
   };

@@ -91,4 +91,99 @@ for path in gpu surface; do
     fi
   fi
 done
+
+# An X server that resets (its last client gone) cuts off whoever connects
+# meanwhile: a stand-in for the server's socket cuts off the first two
+# connections, then passes the rest to Xvfb. The display is there, so the
+# window opens.
+for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+python3 - "/tmp/.X11-unix/X$n" "/tmp/.X11-unix/X${DISPLAY#:}" 2 <<'PY' &
+import socket, sys, threading
+path, target, cut = sys.argv[1], sys.argv[2], int(sys.argv[3])
+listener = socket.socket(socket.AF_UNIX)
+listener.bind(path)
+listener.listen(16)
+def pipe(a, b):
+    try:
+        while (data := a.recv(65536)):
+            b.sendall(data)
+    except OSError:
+        pass
+    for s in (a, b):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client, _ = listener.accept()
+    if cut > 0:
+        cut -= 1
+        client.close()
+        continue
+    server = socket.socket(socket.AF_UNIX)
+    server.connect(target)
+    for a, b in ((client, server), (server, client)):
+        threading.Thread(target=pipe, args=(a, b), daemon=True).start()
+PY
+proxy=$!
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+DISPLAY=:$n GEODRILL_EXIT_AFTER_FIRST_FRAME=1 "$prog" --sound-card none >"$work/reset.out" 2>"$work/reset.err"
+rc=$?
+kill "$proxy"
+wait "$proxy" 2>/dev/null
+rm -f "/tmp/.X11-unix/X$n"
+if [ "$rc" = 0 ]; then echo "ok   server-reset"; else
+  echo "FAIL server-reset: exit $rc: $(cat "$work/reset.err")"
+  fail=1
+fi
+
+# A window run that cannot start shows why in a message box, which Enter
+# closes; then exit 2. A headless one shows none and ends at once.
+box_title="התרגול לא יכול להתחיל"
+find_box() {
+  local w
+  for w in $(xdotool search --class "" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$box_title" ] && { echo "$w"; return; }
+  done
+}
+mkdir -p "$work/settings/geodrill"
+echo "scale = huge" >"$work/settings/geodrill/geodrill.conf"
+for what in record setting option; do
+  case $what in
+    record) args=(--record "$work/no/such/folder/r.csv") envs=() ;;
+    setting) args=() envs=(XDG_CONFIG_HOME="$work/settings") ;;
+    option) args=(--scale 99) envs=() ;;
+  esac
+  env "${envs[@]}" "$prog" --sound-card none "${args[@]}" >"$work/box-$what.out" 2>"$work/box-$what.err" &
+  pid=$!
+  wid=
+  for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
+  [ -n "$wid" ] && import -window "$wid" "$work/box-$what.png" 2>/dev/null
+  [ -n "$wid" ] && xdotool windowfocus "$wid" key Return
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid"
+    echo "FAIL box-$what: still running; box ${wid:-not found}"
+    fail=1
+    continue
+  fi
+  wait "$pid"
+  rc=$?
+  if [ -z "$wid" ] || [ "$rc" != 2 ] || [ "$(grep -c '^geodrill: ' "$work/box-$what.err")" != 1 ]; then
+    echo "FAIL box-$what: box ${wid:-not found}, exit $rc: $(cat "$work/box-$what.err")"
+    fail=1
+  else
+    echo "ok   box-$what"
+  fi
+done
+# Headless: the line alone, and no box to wait for.
+timeout 10 "$prog" --headless --record "$work/no/such/folder/r.csv" --keys x 2>"$work/box-headless.err"
+rc=$?
+if [ "$rc" != 2 ] || [ -n "$(find_box)" ]; then
+  echo "FAIL box-headless: exit $rc, box $(find_box)"
+  fail=1
+else
+  echo "ok   box-headless"
+fi
 exit $fail

@@ -5,10 +5,13 @@
 #include "app/run.h"
 
 #ifdef GEODRILL_HAVE_SDL
+#include "backends/sdl/message_box.h"
 #include "backends/sdl/sdl_backend.h"
 #endif
 #ifdef GEODRILL_HAVE_WEB
+#include "backends/web/page_events.h"
 #include "backends/web/web_backend.h"
+#include "chapters/kinds.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -29,11 +32,15 @@ int main(int argc, char** argv) {
 #endif
 #ifdef GEODRILL_HAVE_WEB
   factory = [](const app::Options& o, std::string& error) {
+    plat::web::hand_events_to_page(&chapters::kind_name);
     return plat::web::open_page(o.scale, error);
   };
+  plat::web::forward_errors();
   const int code = app::run(args, factory);
   plat::web::run_ended(code);
   return code;
+#elif defined(GEODRILL_HAVE_SDL)
+  return app::run(args, factory, &plat::sdl::show_start_error);
 #else
   return app::run(args, factory);
 #endif

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/program.h"
 
-#include "app/dispatch.h"
+#include "app/chapter_table.h"
+#include "app/score_table.h"
 #include "dos/crt.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
@@ -108,27 +109,15 @@ void TONE_CHOICE() {
 }
 
 void RUN_CHAPTER() {
-  const app::Chapter& c = app::kChapters[IZN];
+  const app::Chapter& c = app::chapter(IZN);
   while (CH != 27) {
-    IR = static_cast<std::int16_t>(Random(c.count) + c.base);
-    const app::Exercise& e = c.exercises[IR - c.base];
+    IR = static_cast<std::int16_t>(Random(static_cast<int>(c.exercises.size())) + c.base);
+    const app::Exercise& e = c.exercises[static_cast<std::size_t>(IR - c.base)];
     quiz::current_generator = e.name;
     e.run();
   }
   CH = ' ';
 }
-
-namespace app {
-const std::array<std::string, 7>& menu_rows() {
-  static const std::array<std::string, 7> kMenu = {
-      " <8>.......זפרט   <1>........תויוז "_t, " <9>.......לגעמ   <2>..(I).םישלושמ "_t,
-      "                  <3>.(II).םישלושמ "_t, "                  <4>......םיעוביר "_t,
-      "                  <5>.......םינבלמ "_t, "                  <6>......תיליבקמ "_t,
-      " <Esc>......האיצי <7>........ןיועמ "_t,
-  };
-  return kMenu;
-}
-}  // namespace app
 
 void CHAPTER_MENU() {
   const auto& menu = app::menu_rows();
@@ -161,8 +150,7 @@ void CHAPTER_MENU() {
     CH = ReadKey();
     if (CH >= '1' && CH <= '9') {
       IZN = static_cast<std::int16_t>(CH - '0');
-      // A chapter whose exercises are not in place yet only redraws the menu.
-      if (app::kChapters[IZN].count > 0) RUN_CHAPTER();
+      RUN_CHAPTER();
     }
   }
 }
@@ -199,5 +187,9 @@ const plat::ResetHook reset_hook(plat::Layer::App, &reset_program);
 namespace app {
 void reset_all() {
   plat::reset_modules();
+}
+void reset_drill() {
+  plat::reset_modules_above(plat::Layer::Dos);
+  runtime::reset();
 }
 }  // namespace app

@@ -11,17 +11,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "app/program.h"
+#include "app/chapter_table.h"
+#include "app/score_table.h"
 #include "platform/backend.h"
-#include "platform/cp862.h"
+#include "platform/drill_events.h"
+#include "platform/error_line.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
-#include "quiz/question.h"
 
 namespace app::record {
 
@@ -157,7 +158,7 @@ bool read_whole(const std::string& path, std::string& out, int& err) {
   return true;
 }
 
-class Recorder : public quiz::Observer {
+class Recorder : public drill::Listener {
  public:
   Recorder(std::string path, int fd, std::string session, bool needs_line_end)
       : path_(std::move(path)),
@@ -189,23 +190,25 @@ class Recorder : public quiz::Observer {
     if (before >= 0 && ::ftruncate(fd_, before) != 0) {
       // Not a regular file, or not ours to shorten: nothing more to do.
     }
-    std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
-              << errno_text(err) << "; the rest of this session is not recorded\n";
+    plat::say_error("cannot write the record file " + plat::shown(path_) + ": " + errno_text(err) +
+                    "; the rest of this session is not recorded");
     return false;
   }
 
-  void asked(int chapter, std::string_view exercise, std::int32_t answer) override {
-    pending_ = Pending{chapter, std::string(exercise), answer, plat::backend().program_us()};
+  void exercise_posed(const drill::ExercisePosed& e) override {
+    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer, plat::backend().program_us()};
   }
 
-  void judged(std::string_view typed, bool right) override {
+  void answer_judged(const drill::AnswerJudged& a) override {
     if (!pending_) return;
     const std::int64_t took_us = plat::backend().program_us() - pending_->shown_us;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took_us) / 1e6);
-    put(exercise_row(*pending_, std::string(typed), right ? "right" : "wrong", seconds));
+    put(exercise_row(*pending_, std::string(a.typed), a.right ? "right" : "wrong", seconds));
     pending_.reset();
   }
+
+  void scores_shown(const std::vector<ScoreRow>& rows) override { summary(rows); }
 
   void summary(const std::vector<ScoreRow>& rows) {
     if (summary_written_) return;
@@ -232,8 +235,8 @@ class Recorder : public quiz::Observer {
     if (!closed) err = errno;
     fd_ = -1;
     if (!closed && !failed_) {
-      std::cerr << "geodrill: cannot write the record file " << plat::shown(path_) << ": "
-                << errno_text(err) << "\n";
+      plat::say_error("cannot write the record file " + plat::shown(path_) + ": " +
+                      errno_text(err));
       failed_ = true;
     }
     return !failed_;
@@ -247,9 +250,7 @@ class Recorder : public quiz::Observer {
     std::int64_t shown_us;
   };
 
-  static std::string name_of(int chapter) {
-    return chapter >= 1 && chapter <= 9 ? chapter_names()[chapter] : std::string();
-  }
+  static std::string name_of(int chapter) { return chapter_name(chapter); }
 
   std::string exercise_row(const Pending& p, const std::string& typed, const char* result,
                            const std::string& seconds) const {
@@ -273,45 +274,12 @@ std::unique_ptr<Recorder> g_record;
 // (run.cpp), so this is for runs that never reached their end.
 void reset() {
   if (!g_record) return;
-  quiz::set_observer(nullptr);
+  drill::unsubscribe(*g_record);
   g_record.reset();
 }
 const plat::ResetHook reset_hook(plat::Layer::App, &reset);
 
 }  // namespace
-
-const std::array<std::string, 10>& chapter_names() {
-  static const std::array<std::string, 10> kNames = [] {
-    std::array<std::string, 10> names;
-    // Each menu row holds one or two entries, "<k>" and then the name behind
-    // a leader of dots, all in visual order.
-    for (const std::string& row : menu_rows()) {
-      std::size_t at = row.find('<');
-      while (at != std::string::npos) {
-        const std::size_t end = row.find('>', at);
-        if (end == std::string::npos) break;
-        const std::size_t next = row.find('<', end);
-        const std::string label = row.substr(at + 1, end - at - 1);
-        std::string body = row.substr(end + 1, next == std::string::npos ? next : next - end - 1);
-        if (label.size() == 1 && label[0] >= '1' && label[0] <= '9') {
-          // The leader's dots go; what they separated ("(I)" and the word)
-          // stays one space apart.
-          std::string words;
-          for (char c : body) {
-            const char d = c == '.' ? ' ' : c;
-            if (d == ' ' && (words.empty() || words.back() == ' ')) continue;
-            words += d;
-          }
-          while (!words.empty() && words.back() == ' ') words.pop_back();
-          names[static_cast<std::size_t>(label[0] - '0')] = cp862::to_logical_utf8(words);
-        }
-        at = next;
-      }
-    }
-    return names;
-  }();
-  return kNames;
-}
 
 bool open(const std::string& path, std::string& error) {
   g_record.reset();
@@ -375,17 +343,13 @@ bool open(const std::string& path, std::string& error) {
     return false;
   }
   g_record = std::make_unique<Recorder>(path, fd, std::to_string(session), needs_line_end);
-  quiz::set_observer(g_record.get());
+  drill::subscribe(*g_record);
   return true;
-}
-
-void score_table(const std::vector<ScoreRow>& rows) {
-  if (g_record) g_record->summary(rows);
 }
 
 bool close() {
   if (!g_record) return true;
-  quiz::set_observer(nullptr);
+  drill::unsubscribe(*g_record);
   g_record->unanswered();
   g_record->summary(score_rows());
   const bool ok = g_record->finish();

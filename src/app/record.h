@@ -3,16 +3,12 @@
 // the right and the typed answer, the verdict and the time it took, then the
 // grades of the score table, appended to a CSV file that a spreadsheet opens.
 //
-// The record only listens: it hears the answer check through quiz::Observer
-// and the score table through score_table(), and nothing of the drill
-// changes with it or without it.
+// The record only listens: it hears the answer check and the score table as
+// one of the drill's listeners (platform/drill_events.h), and nothing of the
+// drill changes with it or without it.
 #pragma once
 
-#include <array>
 #include <string>
-#include <vector>
-
-#include "app/score_table.h"
 
 namespace app::record {
 
@@ -22,16 +18,10 @@ namespace app::record {
 // than a record.
 bool open(const std::string& path, std::string& error);
 
-// The score table as it is shown: one summary row a chapter, written now.
-void score_table(const std::vector<ScoreRow>& rows);
-
 // The run's end, however it came: an exercise still waiting for its answer
 // gets its row, the summary follows if the score table never came, and the
 // file is closed. False when some row could not be written (said on stderr
 // as it happened); true without a record.
 bool close();
-
-// The nine chapter names of the menu in logical order, UTF-8; index 0 empty.
-const std::array<std::string, 10>& chapter_names();
 
 }  // namespace app::record

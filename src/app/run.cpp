@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,11 +16,19 @@
 
 #include "app/program.h"
 #include "app/record.h"
+#include "app/settings.h"
+#include "app/start_message.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/headless/shot_name.h"
 #include "dos/dosfile.h"
 #include "dos/graph.h"
-#include "platform/output.h"
+#include "platform/drill_events.h"
+#include "platform/error_line.h"
+#include "platform/output_file.h"
+#include "platform/run_end.h"
+#include "platform/run_files.h"
 #include "platform/shown.h"
+#include "platform/signals.h"
 #include "platform/trace.h"
 #include "soundcard/sbkit.h"
 
@@ -36,7 +45,7 @@ namespace {
 constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 void say(const std::string& line) {
-  std::cerr << "geodrill: " << plat::escape_controls(line) << "\n";
+  plat::say_error(line);
 }
 
 // The whole key script, from a file, a pipe or a device; a directory, a
@@ -151,20 +160,51 @@ int print(const std::string& text, const char* what) {
   return 0;
 }
 
+// The kiosk's next run: the record closed with its session whole, the drill
+// as at start-up, the record opened again for the next session. False when
+// the record lost a row or cannot be opened again (said on stderr; the
+// drill goes on without it).
+bool next_kiosk_run(const Options& o) {
+  bool ok = record::close();
+  reset_drill();
+  std::string error;
+  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+    say(error + "; the next sessions are not recorded");
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
-int run(const std::vector<std::string>& args, const WindowFactory& open_window) {
+int run(const std::vector<std::string>& args, const WindowFactory& open_window,
+        const StartErrorBox& box) {
   // Past a file-size limit a write fails and is reported like a full disk,
   // instead of the signal ending the run without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The same for a pipe whose reader has gone (`--trace /dev/stdout | head`):
+  // the write fails, is said once and the run goes on without that output.
+  std::signal(SIGPIPE, SIG_IGN);
   plat::reset_output_failures();
 
   std::string error;
-  auto opt = parse_options(args, error);
-  if (!opt) {
+  OptionsProblem problem;
+  auto opt = load_options(
+      args, [](const char* name) -> const char* { return std::getenv(name); }, error, problem);
+  // A window run that cannot start says why on the desktop too: a pupil
+  // started it from a menu, and nobody reads its stderr.
+  const bool window_run =
+      box &&
+      (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
+  auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    std::cerr << usage();
+    if (what == StartProblem::Option) std::cerr << usage();
+    if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
+  };
+  if (!opt) {
+    if (problem.file.empty()) return cannot_start(StartProblem::Option, "");
+    return cannot_start(StartProblem::Setting, problem.file);
   }
   if (opt->help) {
     return print(std::string(usage()) + help_text(), "help text");
@@ -175,15 +215,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   // a run that cannot start leaves every file as it was.
   reset_all();
   graph::set_detected_display(opt->display);
-  if (!configure_card(*opt, error)) {
-    say(error);
-    std::cerr << usage();
-    return 2;
-  }
-  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error)) {
-    say(error);
-    return 2;
-  }
+  if (!configure_card(*opt, error)) return cannot_start(StartProblem::Option, "");
+  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error))
+    return cannot_start(StartProblem::File, "");
   const std::vector<std::string> dirs = voice_dirs(*opt);
   dosfile::set_search_dirs(dirs);
 
@@ -192,10 +226,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   std::string keys;
   if (opt->keys) keys = *opt->keys;
   if (opt->keys_file) {
-    if (!read_key_script(*opt->keys_file, keys, error)) {
-      say(error);
-      return 2;
-    }
+    if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
     files.input("key script", *opt->keys_file);
   }
   plat::OutputFile* trace_file =
@@ -204,11 +235,22 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
       opt->audio_out.empty()
           ? nullptr
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
-  if (!opt->shots_dir.empty()) files.shots_dir(opt->shots_dir);
-  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file);
+  if (!opt->shots_dir.empty())
+    files.shots_dir(opt->shots_dir,
+                    [](std::string_view name) { return plat::headless::is_shot_name(name); });
+  if (!opt->record_file.empty()) {
+    // A settings file names one record for every account: a new account
+    // has no folder for it yet.
+    if (opt->make_record_dir) {
+      std::error_code ec;
+      const auto dir = std::filesystem::path(opt->record_file).parent_path();
+      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    }
+    files.external_output("record file", opt->record_file);
+  }
   if (!files.check(error)) {
-    say(error);
-    return 2;
+    const bool record = error.find("the record file") != std::string::npos;
+    return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
   }
 
   // The headless backend parses the key script and opens nothing.
@@ -227,12 +269,28 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     }
   }
 
+  // From here on a signal ends a headless run at its next wait, with every
+  // output whole (the window hears them through SDL, as a closed window).
+  struct SignalsCaught {
+    explicit SignalsCaught(bool on) : on_(on) {
+      if (on_) plat::catch_end_signals();
+    }
+    SignalsCaught(const SignalsCaught&) = delete;
+    SignalsCaught& operator=(const SignalsCaught&) = delete;
+    SignalsCaught(SignalsCaught&&) = delete;
+    SignalsCaught& operator=(SignalsCaught&&) = delete;
+    ~SignalsCaught() {
+      if (on_) plat::release_end_signals();
+    }
+
+   private:
+    bool on_;
+  } signals_caught(headless != nullptr);
+
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error)) {
-    say(error);
-    return 2;
-  }
+  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+    return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;
     RecordCloser(const RecordCloser&) = delete;
@@ -253,10 +311,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     }
   }
 
-  if (!files.open_outputs(error)) {
-    say(error);
-    return 2;
-  }
+  if (!files.open_outputs(error)) return cannot_start(StartProblem::File, "");
   if (trace_file) {
     trace::set_sink([trace_file](const std::string& line) {
       trace_file->write(line);
@@ -282,7 +337,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     if (headless) headless->finish();
     files.close_outputs(trace_file);
     if (plat::output_failed()) code = plat::kOutputFailed;
-    trace::exit(code);
+    drill::run_ended(code);
     trace::set_sink({});
     if (trace_file && !trace_file->close()) code = plat::kOutputFailed;
     return code;
@@ -290,14 +345,23 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
   plat::set_run_closer(close_outputs);
 
   int code = 0;
+  bool record_failed = false;
   try {
     PROGRAM();
+    // A lab's kiosk: the run's end brings the title again for the next
+    // pupil, a new session in the record; the teacher's chord in the window
+    // or a signal ends it, from inside a wait.
+    while (opt->kiosk) {
+      record_failed |= !next_kiosk_run(*opt);
+      PROGRAM();
+    }
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
   plat::set_run_closer({});
   code = close_outputs(code);
+  if (record_failed) code = plat::kOutputFailed;
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;

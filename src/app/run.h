@@ -16,8 +16,15 @@ namespace app {
 using WindowFactory =
     std::function<std::unique_ptr<plat::Backend>(const Options&, std::string& error)>;
 
-// The whole program: parses args, sets the backend up, runs, and returns the
-// exit code. Without a window factory only --headless runs.
-int run(const std::vector<std::string>& args, const WindowFactory& open_window);
+// Shows the reason a window run cannot start in a message box on the
+// desktop (title and text in Hebrew, logical order, lines split by '\n');
+// shows nothing where there is no display.
+using StartErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+
+// The whole program: parses args (over the settings files), sets the backend
+// up, runs, and returns the exit code. Without a window factory only
+// --headless runs.
+int run(const std::vector<std::string>& args, const WindowFactory& open_window,
+        const StartErrorBox& box = {});
 
 }  // namespace app

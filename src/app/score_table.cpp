@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/score_table.h"
 
-#include "app/program.h"
-#include "app/record.h"
+#include "app/chapter_table.h"
 #include "dos/crt.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
@@ -18,6 +17,13 @@ std::string pad3(std::int32_t v) {
   return s;
 }
 
+// A chapter's name right-aligned in the table's last column, 12 wide.
+std::string score_name(int k) {
+  if (k < 1 || k > app::kChapterCount) return "";
+  const std::string& name = app::chapter(k).score_name;
+  return std::string(name.size() < 12 ? 12 - name.size() : 0, ' ') + name;
+}
+
 }  // namespace
 
 namespace app {
@@ -28,25 +34,13 @@ std::vector<ScoreRow> score_rows() {
     // The grade is formed in 32 bits here: the 16-bit product would wrap from
     // 328 right answers on.
     const std::int32_t grade = (100 * static_cast<std::int32_t>(VZN[k][2])) / VZN[k][1];
-    rows.push_back({k, VZN[k][1], VZN[k][2], grade});
+    rows.push_back({k, VZN[k][1], VZN[k][2], grade, chapter_name(k)});
   }
   return rows;
 }
 }  // namespace app
 
 void TZN() {
-  static const std::string kNames[10] = {
-      "",
-      "       תויוז"_t,
-      "  (1)םישלושמ"_t,
-      "  (2)םישלושמ"_t,
-      "     םיעוביר"_t,
-      "      םינבלמ"_t,
-      "     תיליבקמ"_t,
-      "       ןיועמ"_t,
-      "        זפרט"_t,
-      "        לגעמ"_t,
-  };
   ClearDevice();
   STK = "םינויצ"_t;
   WKT1();
@@ -65,10 +59,10 @@ void TZN() {
   int row = 4;
   for (const auto& r : rows) {
     ST = " " + pad3(r.grade) + "      " + pad3(r.asked) + "      " + pad3(r.right) + " " +
-         (r.chapter <= 9 ? kNames[r.chapter] : std::string());
+         score_name(r.chapter);
     YMK = static_cast<std::int16_t>(row);
     WR1();
     ++row;
   }
-  app::record::score_table(rows);
+  drill::scores_shown(rows);
 }

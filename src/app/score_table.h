@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The numbers of the score table, one row a chapter that was played.
+// The score table at the end of the run: one row a chapter that was played.
 #pragma once
 
-#include <cstdint>
 #include <vector>
+
+#include "platform/drill_events.h"
+
+// Shows the score table and tells the drill's listeners its rows.
+void TZN();
 
 namespace app {
 
-struct ScoreRow {
-  int chapter;         // 1..9
-  std::int32_t asked;  // questions answered
-  std::int32_t right;  // right answers
-  std::int32_t grade;  // 100 * right / asked, truncated
-};
+using ScoreRow = drill::ScoreRow;
 
 // From the tallies, in chapter order; chapters without an answer are left out.
 std::vector<ScoreRow> score_rows();

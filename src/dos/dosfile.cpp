@@ -59,9 +59,11 @@ int dos_error_of(int e) {
   }
 }
 
-// Opens a regular file read-only; -1 with errno's DOS error in err.
+// Opens a regular file read-only; -1 with errno's DOS error in err. A pipe
+// or a device is never waited on: it is opened without blocking, looked at,
+// and refused.
 int open_file(const std::string& path, int& err) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     err = dos_error_of(errno);
     return -1;
@@ -72,6 +74,7 @@ int open_file(const std::string& path, int& err) {
     err = kAccessDenied;  // what DOS says to opening a directory
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

@@ -32,9 +32,13 @@ struct State {
 State g;
 graph::Rect g_changed;  // see take_changed()
 
-// Marks [x0, x1) x [y0, y1), already inside the framebuffer, as changed.
+// Marks [x0, x1) x [y0, y1), already inside the framebuffer, as changed:
+// the one change signal. Every drawing call touches what it draws on, and
+// that alone tells a backend the screen changed (the generation) and where
+// (take_changed).
 void touch(int x0, int y0, int x1, int y1) {
   if (x0 >= x1 || y0 >= y1) return;
+  g.fb.generation++;
   if (g_changed.x0 >= g_changed.x1) {
     g_changed = {x0, y0, x1, y1};
     return;
@@ -61,7 +65,6 @@ void init_framebuffer(int w, int h, bool cga) {
   g.fb.height = h;
   g.fb.cga = cga;
   g.fb.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-  g.fb.generation++;
   touch_all();
 }
 
@@ -224,7 +227,6 @@ void styled_arc(int x, int y, int st, int en, int r) {
   } else {
     arc_pixels(x, y, a0, a1, r, c);
   }
-  g.fb.generation++;
 }
 
 }  // namespace
@@ -270,9 +272,8 @@ void InitGraph(int& driver, int& mode, std::string_view) {
   g.fb.bk_color = 0;
 }
 
-void RestoreCrtMode() {
-  g.fb.generation++;
-}
+// The window keeps the last screen until the run closes it; nothing to draw.
+void RestoreCrtMode() {}
 
 int GetMaxX() {
   return g.fb.width - 1;
@@ -287,13 +288,12 @@ int GetMaxColor() {
 void ClearDevice() {
   std::fill(g.fb.pixels.begin(), g.fb.pixels.end(), 0);
   touch_all();
-  g.fb.generation++;
   trace::clear();
 }
 
 void SetBkColor(int color) {
   g.fb.bk_color = color & 15;
-  g.fb.generation++;
+  touch_all();  // colour 0 shows anew everywhere
 }
 
 void SetColor(int color) {
@@ -323,7 +323,6 @@ void SetTextJustify(int horiz, int vert) {
 
 void Line(int x1, int y1, int x2, int y2) {
   styled_line(x1, y1, x2, y2, ink(g.color));
-  g.fb.generation++;
 }
 
 void Arc(int x, int y, int start_angle, int end_angle, int radius) {
@@ -337,7 +336,6 @@ void Circle(int x, int y, int radius) {
 void Bar(int x1, int y1, int x2, int y2) {
   int c = g.fill_pattern == EmptyFill ? 0 : ink(g.fill_color);
   fill_rect(x1, y1, x2, y2, c);
-  g.fb.generation++;
 }
 
 void Bar3D(int x1, int y1, int x2, int y2, int depth, bool top) {
@@ -359,7 +357,6 @@ void Bar3D(int x1, int y1, int x2, int y2, int depth, bool top) {
       styled_line(x2, y1, x2 + depth, y1 - depth, c);
     }
   }
-  g.fb.generation++;
 }
 
 void OutTextXY(int x, int y, std::string_view stored) {
@@ -373,7 +370,6 @@ void OutTextXY(int x, int y, std::string_view stored) {
   if (g.vjust == BottomText) y0 = y - h + 1;
   if (g.vjust == CenterText) y0 = y - h / 2;
   draw_glyphs(x0, y0, stored, ink(g.color), s);
-  g.fb.generation++;
   trace::text(x, y, stored, g.color, s, g.hjust, g.vjust);
 }
 
@@ -384,7 +380,6 @@ int GetPixel(int x, int y) {
 
 void PutPixel(int x, int y, int color) {
   plot(x, y, ink(color));
-  g.fb.generation++;
 }
 
 namespace graph {

@@ -70,7 +70,7 @@ struct Framebuffer {
   bool cga = false;
   int bk_color = 0;  // palette colour that colour 0 shows
   std::vector<std::uint8_t> pixels;
-  std::uint64_t generation = 0;  // bumped by every change
+  std::uint64_t generation = 0;  // moves on with every region drawn on (take_changed)
 };
 const Framebuffer& framebuffer();
 

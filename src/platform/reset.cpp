@@ -25,11 +25,18 @@ ResetHook::ResetHook(Layer layer, void (*reset)()) {
   registry().push_back({layer, reset});
 }
 
-void reset_modules() {
+void reset_modules_above(Layer below) {
   std::vector<Entry> order = registry();
   std::stable_sort(order.begin(), order.end(),
                    [](const Entry& a, const Entry& b) { return a.layer > b.layer; });
-  for (const Entry& e : order) e.reset();
+  for (const Entry& e : order)
+    if (e.layer > below) e.reset();
+}
+
+void reset_modules() {
+  reset_modules_above(Layer::Platform);
+  for (const Entry& e : registry())
+    if (e.layer == Layer::Platform) e.reset();
 }
 
 }  // namespace plat

@@ -24,5 +24,8 @@ class ResetHook {
 
 // Runs every registered reset, upper layers first.
 void reset_modules();
+// Runs the resets of the layers above `below` only, upper first: the drill
+// starts again on the platform as it stands.
+void reset_modules_above(Layer below);
 
 }  // namespace plat

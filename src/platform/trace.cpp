@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp862.h"
+#include "platform/drill_events.h"
 #include "platform/reset.h"
 
 namespace trace {
@@ -11,7 +12,6 @@ namespace trace {
 namespace {
 Sink g_sink;
 bool g_tones = false;
-std::int32_t g_answer = 0;
 
 void emit(const std::string& line) {
   if (g_sink) g_sink(line);
@@ -28,18 +28,43 @@ const char* vname(int v) {
   return v == 0 ? "bottom" : v == 1 ? "center" : "top";
 }
 
-// No sink until the run sets one; no answer until an exercise is posed.
+// The drill's events as trace lines.
+class DrillWriter : public drill::Listener {
+ public:
+  void exercise_posed(const drill::ExercisePosed& e) override {
+    emit("{\"ev\":\"exercise\",\"chapter\":" + std::to_string(e.chapter) +
+         ",\"generator\":" + quoted(e.exercise) + ",\"ans\":" + std::to_string(e.answer) +
+         ",\"stans\":" + quoted(cp862::to_utf8(e.stans)) + "}");
+  }
+  void answer_judged(const drill::AnswerJudged& a) override {
+    emit("{\"ev\":\"verdict\",\"typed\":" + quoted(a.typed) +
+         ",\"right\":" + (a.right ? "true" : "false") + "}");
+  }
+  void run_ended(int code) override {
+    emit("{\"ev\":\"exit\",\"code\":" + std::to_string(code) + "}");
+  }
+};
+DrillWriter g_drill_writer;
+}  // namespace
+
+// The writer hears the drill while there is somewhere to write.
+void set_sink(Sink sink) {
+  g_sink = std::move(sink);
+  if (g_sink)
+    drill::subscribe(g_drill_writer);
+  else
+    drill::unsubscribe(g_drill_writer);
+}
+
+namespace {
+// No sink until the run sets one.
 void reset() {
-  g_sink = {};
+  set_sink({});
   g_tones = false;
-  g_answer = 0;
 }
 const plat::ResetHook reset_hook(plat::Layer::Platform, &reset);
 }  // namespace
 
-void set_sink(Sink sink) {
-  g_sink = std::move(sink);
-}
 bool enabled() {
   return static_cast<bool>(g_sink);
 }
@@ -91,20 +116,6 @@ void text(int x, int y, std::string_view stored, int color, int size, int hjust,
        vname(vjust) + "\"}");
 }
 
-void exercise(int chapter, std::string_view generator, std::int32_t ans, std::string_view stans) {
-  g_answer = ans;
-  if (!enabled()) return;
-  emit("{\"ev\":\"exercise\",\"chapter\":" + std::to_string(chapter) +
-       ",\"generator\":" + quoted(generator) + ",\"ans\":" + std::to_string(ans) +
-       ",\"stans\":" + quoted(cp862::to_utf8(stans)) + "}");
-}
-
-void verdict(std::string_view typed, bool right) {
-  if (!enabled()) return;
-  emit("{\"ev\":\"verdict\",\"typed\":" + quoted(typed) +
-       ",\"right\":" + (right ? "true" : "false") + "}");
-}
-
 void key(int code) {
   if (enabled()) emit("{\"ev\":\"key\",\"code\":" + std::to_string(code) + "}");
 }
@@ -123,14 +134,6 @@ void console(std::string_view line) {
 
 void tone(int hz) {
   if (enabled() && g_tones) emit("{\"ev\":\"tone\",\"hz\":" + std::to_string(hz) + "}");
-}
-
-void exit(int code) {
-  if (enabled()) emit("{\"ev\":\"exit\",\"code\":" + std::to_string(code) + "}");
-}
-
-std::int32_t current_answer() {
-  return g_answer;
 }
 
 }  // namespace trace

@@ -5,8 +5,8 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/drill_events.h"
 #include "platform/reset.h"
-#include "platform/trace.h"
 #include "quiz/answer_field.h"
 #include "screen/screen.h"
 #include "sound/feedback.h"
@@ -23,25 +23,15 @@ char CH = 0;
 
 namespace quiz {
 const char* current_generator = "";
-
-namespace {
-Observer* g_observer = nullptr;
-}
-
-void set_observer(Observer* observer) {
-  g_observer = observer;
-}
 }  // namespace quiz
 
 void CHKANSN() {
-  trace::exercise(IZN, quiz::current_generator, ANS, STANS);
-  if (quiz::g_observer) quiz::g_observer->asked(IZN, quiz::current_generator, ANS);
+  drill::exercise_posed({IZN, quiz::current_generator, ANS, STANS.view()});
   RDANS();
   const std::int32_t value = StrToInt(LINE1);
   SetColor(10);
   const bool right = value == ANS;
-  trace::verdict(LINE1, right);
-  if (quiz::g_observer) quiz::g_observer->judged(LINE1.view(), right);
+  drill::answer_judged({LINE1.view(), right});
   if (right) {
     ST = "                            הפי"_t;
     VZN[IZN][1]++;
@@ -90,7 +80,6 @@ void reset() {
   for (auto& row : VZN) row[0] = row[1] = row[2] = 0;
   CH = 0;
   current_generator = "";
-  g_observer = nullptr;
 }
 }  // namespace quiz
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "dos/shortstring.h"
 
@@ -18,24 +17,14 @@ extern std::int16_t VZN[15][3];  // [chapter][1] answered, [chapter][2] right; i
 extern char CH;                  // the last key read
 
 // Reads the answer, judges it, counts it, shows and sounds the verdict and
-// reads the key that goes on or leaves the chapter.
+// reads the key that goes on or leaves the chapter. The drill's listeners
+// (platform/drill_events.h) are told as the answer field opens and once the
+// verdict is in.
 void CHKANSN();
 
 namespace quiz {
-// Name of the running generator, for the trace ("QZ1").
+// Name of the running generator, for the drill's events ("QZ1").
 extern const char* current_generator;
-
-// Told of every answer check, for a record kept beside the drill; it only
-// listens and changes nothing of the flow.
-class Observer {
- public:
-  virtual ~Observer() = default;
-  // The exercise stands on the screen and its answer field opens.
-  virtual void asked(int chapter, std::string_view exercise, std::int32_t answer) = 0;
-  // The typed answer (digits only, possibly none) has been judged.
-  virtual void judged(std::string_view typed, bool right) = 0;
-};
-void set_observer(Observer* observer);  // nullptr: nobody listens
 
 void reset();
 }  // namespace quiz

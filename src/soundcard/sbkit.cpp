@@ -159,12 +159,15 @@ bool configure(std::string_view setting, std::string& error) {
   std::string lower;
   for (char c : setting)
     lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (lower == "none") {
+  const auto first = lower.find_first_not_of(" \t");
+  const auto last = lower.find_last_not_of(" \t");
+  if (first != std::string::npos && lower.substr(first, last - first + 1) == "none") {
     card.present = false;
     return true;
   }
   Card c;
   bool any = false;
+  bool named = false;  // a port or an interrupt line
   std::size_t i = 0;
   while (i < setting.size()) {
     if (std::isspace(static_cast<unsigned char>(setting[i]))) {
@@ -193,6 +196,7 @@ bool configure(std::string_view setting, std::string& error) {
                                 : std::tolower(static_cast<unsigned char>(v)) - 'a' + 10);
       }
       c.port = static_cast<std::uint16_t>(port);
+      named = true;
     } else if (letter == 'I') {
       unsigned irq = 0;
       for (char v : value) {
@@ -202,10 +206,14 @@ bool configure(std::string_view setting, std::string& error) {
         if (irq > 15) return bad("the interrupt must be 0 to 15");
       }
       c.irq = static_cast<std::uint16_t>(irq);
+      named = true;
     }
     any = true;
   }
   if (!any) return bad("it is empty");
+  // "off", "no", "disabled" read as fields too (O, N, D): naming neither a
+  // port nor a line, they name no card, and are not taken for the default.
+  if (!named) return bad("it names no port (A) or interrupt line (I)");
   card = c;
   return true;
 }

@@ -38,4 +38,11 @@ else
   grep -q '"text":"Open tov.voc error ..."\|"text":"Open gnehedar.voc error ..."\|"text":"Open gmezuyan.voc error ..."' \
     "$work/trace.jsonl" || { echo "without its voices the program did not report a missing file"; exit 1; }
 fi
+# The user's documents beside the copyright, and --help names the guide there.
+doc=$work/tree/usr/share/doc/geodrill
+for f in README.md guide.he.html; do [ -s "$doc/$f" ] || { echo "no $f in $doc"; exit 1; }; done
+grep -q 'dir="rtl"' "$doc/guide.he.html" || { echo "the guide is not right to left"; exit 1; }
+"$prog" --help | grep -qF "$doc/guide.he.html" ||
+  { echo "--help does not name the installed guide:"; "$prog" --help; exit 1; }
+
 echo "installed under $work/tree, voices found from the relocated prefix"

@@ -7,7 +7,7 @@
 // from a file.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -448,22 +448,32 @@ describe('the offline copy', () => {
       '-P',
       join(sources, 'site.cmake'),
     ]);
-    // The visit that finds it still runs the old one; the next runs the new.
-    const second = await context.newPage();
-    await second.goto(own.url + 'index.html');
-    await nextKeyWait(second, 0);
-    assert.equal(await second.locator('#v2').count(), 0);
-    await second.waitForFunction(
-      () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
-      null,
-      { timeout: 30000, polling: 200 },
-    );
-    const third = await context.newPage();
-    await third.goto(own.url + 'index.html');
-    await third.locator('#v2').waitFor({ state: 'attached', timeout: 30000 });
-    await nextKeyWait(third, 0);
-    const names = await third.evaluate(() => caches.keys());
+    // The test's server says "not modified" for a file changed within the
+    // second it was last fetched: this build is a little later.
+    const later = Date.now() / 1000 + 5;
+    utimesSync(join(dir, 'sw.js'), later, later);
+    utimesSync(join(dir, 'index.html'), later, later);
+    // The visit that finds it takes it over before its run starts when it
+    // is fetched in time, else the visit after does: by then the new page,
+    // and only the new version's copy is left.
+    let visits = 0;
+    let shown;
+    for (; visits < 2; ++visits) {
+      shown = await context.newPage();
+      await shown.goto(own.url + 'index.html');
+      await nextKeyWait(shown, 0);
+      if ((await shown.locator('#v2').count()) > 0) break;
+      await shown.waitForFunction(
+        () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
+        null,
+        { timeout: 30000, polling: 200 },
+      );
+    }
+    assert.ok(visits < 2, 'the new version by the second start');
+    const names = await shown.evaluate(() => caches.keys());
     assert.equal(names.length, 1, JSON.stringify(names));
+    const worker = readFileSync(join(dir, 'sw.js'), 'utf8');
+    assert.ok(worker.includes(names[0].slice('geodrill-'.length)), 'the copy of the new build');
     own.stop();
     await context.close();
   });
@@ -486,8 +496,10 @@ test('the pupil picker: the class as large buttons, the choice passed as --pupil
   await buttons.nth(1).tap();
   await page.waitForFunction(() => Module.page.runArgs);
   const args = await page.evaluate(() => Module.page.runArgs);
-  assert.deepEqual(args.slice(-2), ['--pupil', 'Ali']);
+  assert.equal(args[args.length - 1], '--pupil=Ali');
   assert.equal(await page.locator('#pupils').isVisible(), false);
+  // The program takes the name: the run reaches its title.
+  await nextKeyWait(page, 0);
   await context.close();
 });
 

@@ -162,18 +162,23 @@ test('the touch keypad answers an exercise', async () => {
   await context.close();
 });
 
-test('a bad query value gives one clear line, on the page and on the console', async () => {
-  const { context, page, lines } = await openDrill(browser, server.url, '?display=xga');
-  await page.locator('#end').waitFor({ state: 'visible' });
-  const shown = await page.locator('#end-detail').textContent();
-  assert.match(shown, /--display/);
-  assert.match(shown, /xga/);
-  assert.equal(await page.locator('#again').isVisible(), false);
-  const errors = lines.filter((l) => l.type === 'error');
-  assert.equal(errors.length, 1, JSON.stringify(errors));
-  assert.match(errors[0].text, /^geodrill: bad value for --display: .*xga/);
-  await context.close();
-});
+for (const [query, said] of [
+  ['?display=xga', "bad value for --display: 'xga'"],
+  // An empty value is empty: the next option is not taken for the file name.
+  ['?record=&fullscreen', 'option --record needs a file name, not an empty one'],
+]) {
+  test(`a bad query value gives one clear line, on the page and on the console: ${query}`, async () => {
+    const { context, page, lines } = await openDrill(browser, server.url, query);
+    await page.locator('#end').waitFor({ state: 'visible' });
+    const shown = await page.locator('#end-detail').textContent();
+    assert.ok(shown.startsWith(said), shown);
+    assert.equal(await page.locator('#again').isVisible(), false);
+    const errors = lines.filter((l) => l.type === 'error');
+    assert.equal(errors.length, 1, JSON.stringify(errors));
+    assert.ok(errors[0].text.startsWith('geodrill: ' + said), errors[0].text);
+    await context.close();
+  });
+}
 
 test('keys map as the window maps them', async () => {
   const { context, page } = await openDrill(browser, server.url, '?sound-card=none');

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "backends/headless/png.h"
+#include "backends/headless/shot_name.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
-#include "platform/trace.h"
+#include "platform/signals.h"
 
 namespace plat::headless {
 
@@ -41,7 +41,9 @@ std::string wav_header(std::uint32_t samples) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {}
+HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {
+  drill::subscribe(posed_);
+}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std::string& error) {
   auto keys = parse_key_script(opt.keys, error);
@@ -57,6 +59,7 @@ void HeadlessBackend::write_audio_to(OutputFile* wav) {
 }
 
 HeadlessBackend::~HeadlessBackend() {
+  drill::unsubscribe(posed_);
   finish();
 }
 
@@ -64,7 +67,14 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
   return static_cast<std::uint64_t>(t_us) * kRate / 1'000'000;
 }
 
+// SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
+// window's, and its outputs are closed whole on the way out.
+void HeadlessBackend::end_if_signalled() {
+  if (end_signalled()) throw RunEnd{0, ""};
+}
+
 void HeadlessBackend::advance_to(std::int64_t t_us) {
+  end_if_signalled();
   if (t_us <= now_us_) return;
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
@@ -96,8 +106,7 @@ std::int64_t HeadlessBackend::due_us(const ScriptKey& k) const {
 void HeadlessBackend::take_shot() {
   if (opt_.shots_dir.empty() || shots_failed_) return;
   ++shots_;
-  char name[32];
-  std::snprintf(name, sizeof name, "/shot-%04d.png", shots_);
+  const std::string path = opt_.shots_dir + "/" + shot_name(shots_);
   // The framebuffer's own values as palette indices, with the colours they
   // show (index 0 the background): a 16-colour palette unless a value lies
   // above it.
@@ -108,14 +117,15 @@ void HeadlessBackend::take_shot() {
   for (std::uint8_t p : fb.pixels) colors = std::max<std::size_t>(colors, p + 1u);
   const std::vector<std::uint32_t> palette(lut, lut + colors);
   errno = 0;
-  if (!write_png(opt_.shots_dir + name, fb.width, fb.height, fb.pixels, palette)) {
+  if (!write_png(path, fb.width, fb.height, fb.pixels, palette)) {
     // Said once; the run goes on without shots and ends with kOutputFailed.
-    report_output_failure("shot", opt_.shots_dir + name, errno != 0 ? errno : EIO);
+    report_output_failure("shot", path, errno != 0 ? errno : EIO);
     shots_failed_ = true;
   }
 }
 
 int HeadlessBackend::read_key() {
+  end_if_signalled();
   if (typed_next_ >= typed_.size() && next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
   take_shot();
   if (typed_next_ < typed_.size()) {
@@ -128,7 +138,7 @@ int HeadlessBackend::read_key() {
   if (k.kind != ScriptKey::Code) {
     // <ans> and <wrong> become the digits of the running exercise's answer,
     // the first pressed now (at its <at N>), the others at the next reads.
-    std::int64_t v = trace::current_answer();
+    std::int64_t v = posed_.answer;
     if (k.kind == ScriptKey::WrongAnswer) v += 1;
     typed_ = IntToStr(v);
     typed_next_ = 1;
@@ -141,6 +151,7 @@ int HeadlessBackend::read_key() {
 }
 
 bool HeadlessBackend::key_waiting() {
+  end_if_signalled();
   if (typed_next_ < typed_.size() || next_ >= keys_.size()) return false;
   const ScriptKey& k = keys_[next_];
   return k.at_ms && due_us(k) <= now_us_;

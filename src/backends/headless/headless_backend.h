@@ -12,7 +12,8 @@
 #include "backends/headless/key_script.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
-#include "platform/output.h"
+#include "platform/drill_events.h"
+#include "platform/output_file.h"
 
 namespace plat::headless {
 
@@ -55,12 +56,20 @@ class HeadlessBackend : public Backend {
 
  private:
   explicit HeadlessBackend(const Options& opt);
+  void end_if_signalled();
   void advance_to(std::int64_t t_us);
   std::int64_t due_us(const ScriptKey& k) const;
   void take_shot();
   std::uint64_t sample_at(std::int64_t t_us) const;
 
+  // The running exercise's answer, which <ans> and <wrong> type.
+  struct PosedAnswer : drill::Listener {
+    std::int32_t answer = 0;
+    void exercise_posed(const drill::ExercisePosed& e) override { answer = e.answer; }
+  };
+
   Options opt_;
+  PosedAnswer posed_;
   std::vector<ScriptKey> keys_;
   std::size_t next_ = 0;
   // Digits of an <ans> or <wrong> still to be pressed, from typed_next_ on.

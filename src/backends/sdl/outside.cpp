@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "platform/output.h"
+#include "platform/run_end.h"
 
 namespace plat::sdl {
 

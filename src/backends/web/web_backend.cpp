@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/graph.h"
 #include "platform/audio.h"
-#include "platform/audio_clock.h"
+#include "platform/error_line.h"
+#include "platform/program_clock.h"
 #include "platform/trace.h"
 
 // The page's side of these calls is page.js (Module.page).
@@ -52,6 +55,9 @@ EM_JS(int, page_trace_wanted, (),
       { return Module.page.traceWanted ? (Module.page.traceTones ? 2 : 1) : 0; });
 EM_JS(void, page_trace, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
+// The program's last error line, which the page shows when the run ends with
+// an error.
+EM_JS(void, page_error, (const char* line), { Module.page.lastError = UTF8ToString(line); });
 
 namespace plat::web {
 
@@ -65,8 +71,6 @@ constexpr int kAudioBuffer = 2048;
 // first time and after a later key or tap.
 constexpr int kAudioStartTimeoutMs = 1500;
 constexpr int kAudioRetryTimeoutMs = 300;
-// A program that fell this far behind real time catches up at its next delay.
-constexpr std::int64_t kMaxLagUs = 20'000;
 // A loop that only asks whether a key waits gives the browser its turn this often.
 constexpr std::int64_t kYieldEveryUs = 50'000;
 
@@ -75,7 +79,11 @@ PageBackend* g_page = nullptr;  // the backend of the running run, for the audio
 
 class PageBackend final : public Backend {
  public:
-  PageBackend() : t0_(Clock::now()) { g_page = this; }
+  PageBackend()
+      : t0_(Clock::now()),
+        clock_([this] { return real_us(); }, [this](int timeout_ms) { sleep(timeout_ms); }) {
+    g_page = this;
+  }
   ~PageBackend() override { g_page = nullptr; }
   PageBackend(const PageBackend&) = delete;
   PageBackend& operator=(const PageBackend&) = delete;
@@ -83,13 +91,13 @@ class PageBackend final : public Backend {
   PageBackend& operator=(PageBackend&&) = delete;
 
   int read_key() override {
-    resync_to_real();
+    clock_.resync();
     present_if_changed();
     page_waiting_for(any_key_next_ ? 1 : 0);
     any_key_next_ = false;
-    while (page_keys_waiting() == 0) sleep(-1);
+    clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
     page_waiting_for(0);
-    resync_to_real();
+    clock_.resync();
     return page_next_key();
   }
 
@@ -102,47 +110,29 @@ class PageBackend final : public Backend {
   }
 
   bool wait_key(int timeout_ms) override {
-    resync_to_real();
+    clock_.resync();
     present_if_changed();
     // Only the voice player waits for a key with a timeout.
     page_waiting_for(2);
-    const std::int64_t deadline = real_us() + std::max(0, timeout_ms) * std::int64_t{1000};
-    while (page_keys_waiting() == 0) {
-      const std::int64_t left = deadline - real_us();
-      if (left <= 0) break;
-      sleep(static_cast<int>((left + 999) / 1000));
-    }
-    resync_to_real();
-    return page_keys_waiting() != 0;
+    const bool got =
+        clock_.sleep_until([] { return page_keys_waiting() != 0; }, std::max(0, timeout_ms));
+    clock_.resync();
+    return got;
   }
 
   void delay(int ms) override {
-    const std::int64_t now = real_us();
-    if (now - audio_clock_.wake_us(prog_us_, device_mark_) > kMaxLagUs) {
-      // Far behind: the tones go on from the device's next buffer.
-      prog_us_ = now;
-      audio_clock_.release();
-    }
-    if (ms > 0) prog_us_ += ms * std::int64_t{1000};
+    clock_.begin_delay(ms);
     present_if_changed();
-    for (;;) {
-      const std::int64_t left = audio_clock_.wake_us(prog_us_, device_mark_) - real_us();
-      if (left <= 0) break;
-      // Timed by the device, the end is looked at again at its every request.
-      const std::int64_t slice = audio_clock_.tied() ? std::min(left, audio_period_us_) : left;
-      sleep(static_cast<int>((slice + 999) / 1000));
-    }
+    clock_.sleep_out_delay();
   }
 
-  void elapse_us(int us) override {
-    if (us > 0) prog_us_ += us;
-  }
+  void elapse_us(int us) override { clock_.elapse_us(us); }
 
   void tone(int hz) override {
     open_audio();
     if (!mixer_) return;
     if (hz > 0) wake_audio();
-    mixer_->set_tone(audio_clock_.stamp(prog_us_, device_mark_), hz);
+    clock_.tone(*mixer_, hz);
   }
 
   AudioMixer* mixer() override {
@@ -155,16 +145,10 @@ class PageBackend final : public Backend {
   // rendered. The page suspends Web Audio only after a quiet while.
   bool audio_busy() { return mixer_ && (mixer_->voice_active() || mixer_->pending_tones() > 0); }
 
-  // Web Audio was suspended: nothing is timed against the device until it
-  // plays again.
-  void audio_suspended() { audio_clock_.release(); }
-
   // Called by Web Audio for the next n samples.
   void render(std::int16_t* out, std::size_t n) {
     if (mixer_) {
-      const std::int64_t at = real_us();
-      mixer_->render(out, n);
-      device_mark_ = {mixer_->position(), at};
+      clock_.render(*mixer_, out, n);
     } else {
       std::fill(out, out + n, std::int16_t{0});
     }
@@ -182,15 +166,6 @@ class PageBackend final : public Backend {
     last_sleep_us_ = real_us();
   }
 
-  // A key wait: the program's time is real time again (never backwards, but
-  // for a stretch timed by the device), and the next tone goes to the
-  // device's next buffer.
-  void resync_to_real() {
-    const std::int64_t now = real_us();
-    prog_us_ = audio_clock_.tied() ? now : std::max(prog_us_, now);
-    audio_clock_.release();
-  }
-
   // The page opens Web Audio at the first key or tap, which is what lets a
   // browser start it; the mixer comes when the program first needs sound. A
   // start the browser refused is tried again after the next key or tap.
@@ -204,23 +179,17 @@ class PageBackend final : public Backend {
         page_open_audio(first ? kAudioStartTimeoutMs : kAudioRetryTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
       gestures_at_refusal_ = gestures;
-      if (first) {
-        std::fprintf(stderr,
-                     "geodrill: no audio output (the browser did not start Web Audio); "
-                     "running silent\n");
-      }
+      if (first) say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
     mixer_ = std::make_unique<AudioMixer>(rate);
-    audio_clock_.start(rate, kAudioBuffer);
-    device_mark_ = {0, real_us()};
-    audio_period_us_ = std::max<std::int64_t>(1000, std::int64_t{kAudioBuffer} * 1'000'000 / rate);
+    clock_.start_audio(rate, kAudioBuffer);
   }
 
   // A sound is coming: Web Audio suspended after a quiet while plays again,
-  // from the mixer's next sample on, as if the device had just asked.
+  // from the mixer's next sample on.
   void wake_audio() {
-    if (page_resume_audio()) device_mark_ = {mixer_->position(), real_us()};
+    if (page_resume_audio()) clock_.device_resumed(*mixer_);
   }
 
   void present_if_changed() {
@@ -246,7 +215,7 @@ class PageBackend final : public Backend {
   }
 
   Clock::time_point t0_;
-  std::int64_t prog_us_ = 0;  // the program's time, from t0_
+  ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = 0;
@@ -255,9 +224,6 @@ class PageBackend final : public Backend {
   int gestures_at_refusal_ = 0;
   bool any_key_next_ = false;
   std::unique_ptr<AudioMixer> mixer_;
-  AudioClock audio_clock_;
-  DeviceMark device_mark_;                 // Web Audio's last request
-  std::int64_t audio_period_us_ = 46'000;  // a buffer's time
 };
 
 }  // namespace
@@ -279,6 +245,10 @@ void run_ended(int code) {
   page_run_ended(code);
 }
 
+void forward_errors() {
+  set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
+}
+
 }  // namespace plat::web
 
 // Web Audio's pull: the next n (at most 4096) samples of the running run,
@@ -298,9 +268,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
 // changes to come): the page does not suspend Web Audio then.
 extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_audio_busy() {
   return plat::web::g_page && plat::web::g_page->audio_busy() ? 1 : 0;
-}
-
-// The page suspended Web Audio.
-extern "C" EMSCRIPTEN_KEEPALIVE void geodrill_audio_suspended() {
-  if (plat::web::g_page) plat::web::g_page->audio_suspended();
 }

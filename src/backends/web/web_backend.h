@@ -19,4 +19,8 @@ std::unique_ptr<plat::Backend> open_page(int scale, std::string& error);
 // screen and offers to start again.
 void run_ended(int code);
 
+// Every error line the program says (platform/error_line.h) also goes to the
+// page, from before the options are read to the run's end.
+void forward_errors();
+
 }  // namespace plat::web

@@ -12,19 +12,39 @@
   const query = new URLSearchParams(location.search);
 
   // The query string is the command line: ?display=ega&sound-card=none gives
-  // --display ega --sound-card none; a name without a value (?fullscreen) is
-  // a switch. trace is the page's own: each trace event as one JSON line on
+  // --display=ega --sound-card=none; a name without '=' (?fullscreen) is a
+  // switch, and ?record= an empty value, refused as such, never the option
+  // after it. trace is the page's own: each trace event as one JSON line on
   // the console (trace-tones adds the tone events); pupils is the picker's.
   const PAGE_OPTIONS = new Set(['trace', 'trace-tones', 'pupils']);
   function argsFromQuery(search) {
+    const decode = (s) => {
+      try {
+        return decodeURIComponent(s.replace(/\+/g, ' '));
+      } catch (e) {
+        return s;
+      }
+    };
     // (No destructuring here: the build's JavaScript optimiser does not know it.)
     const args = [];
-    new URLSearchParams(search).forEach((value, name) => {
+    search.replace(/^\?/, '').split('&').forEach((part) => {
+      if (part === '') return;
+      const eq = part.indexOf('=');
+      const name = decode(eq < 0 ? part : part.slice(0, eq));
       if (PAGE_OPTIONS.has(name)) return;
-      args.push('--' + name);
-      if (value !== '') args.push(value);
+      args.push(eq < 0 ? '--' + name : '--' + name + '=' + decode(part.slice(eq + 1)));
     });
     return args;
+  }
+  // An option's value among those arguments ('' for a bare switch), the
+  // last one given winning; null when it is not there.
+  function optionValue(args, name) {
+    let value = null;
+    args.forEach((a) => {
+      if (a === '--' + name) value = '';
+      else if (a.startsWith('--' + name + '=')) value = a.slice(name.length + 3);
+    });
+    return value;
   }
 
   // ---- keys, mapped as the window maps them
@@ -125,6 +145,7 @@
     lastError: '',
     wantFullscreen: false,
     keyCode,
+    optionValue,
     // Run before each run, in order, with the run's arguments (record.js,
     // pupils.js); each may change them. A hook that resolves to false stops
     // the start.
@@ -134,7 +155,8 @@
     onKeyWait: [],
     onRunEnded: [],
   };
-  page.wantFullscreen = page.args.includes('--fullscreen');
+  const fullscreen = optionValue(page.args, 'fullscreen');
+  page.wantFullscreen = fullscreen !== null && !/^(no|false|off|0)$/i.test(fullscreen);
 
   function press(code) {
     if (!page.running || !code) return;
@@ -191,8 +213,7 @@
   // The emulated screen's size, known from the options before the first frame.
   function sizeForDisplay() {
     const canvas = byId('screen');
-    const at = page.args.indexOf('--display');
-    const display = at >= 0 ? page.args[at + 1] : 'vga';
+    const display = optionValue(page.args, 'display') || 'vga';
     const size = { vga: [640, 480], ega: [640, 350], cga: [320, 200] }[display];
     if (canvas && size) {
       canvas.width = size[0];
@@ -315,7 +336,6 @@
         quietSince = now;
       } else if (now - quietSince > QUIET_SUSPEND_MS && !page.audioSuspended) {
         page.audioSuspended = true;
-        Module._geodrill_audio_suspended();
         context.suspend().catch(() => {});
       }
     };
@@ -391,7 +411,7 @@
     const wroteText = code === 0 && !page.presented && page.output.length > 0;
     if (wroteText) {
       // --help or --version: their text on the page, in the picture's place.
-      showText(page.args.includes('--version') ? 'גרסה' : 'אפשרויות התכנית', page.output.join('\n'));
+      showText(optionValue(page.args, 'version') !== null ? 'גרסה' : 'אפשרויות התכנית', page.output.join('\n'));
       message.textContent = '';
       detail.textContent = '';
     } else if (code === 0) {
@@ -508,14 +528,14 @@
     if (page.running) page.output.push(line);
     console.log(line);
   };
-  // stderr: one clear line a message; the command line's usage that follows
-  // a bad option means nothing on a page and is left out.
+  // stderr, on the console: one clear line a message (the program hands the
+  // page its error lines itself, as page.lastError); the command line's
+  // usage that follows a bad option means nothing on a page and is left out.
   let inUsage = false;
   Module.printErr = (line) => {
     if (/^usage: /.test(line)) inUsage = true;
     else if (!inUsage || !/^\s/.test(line)) inUsage = false;
     if (inUsage) return;
-    if (/^geodrill: /.test(line)) page.lastError = line.slice('geodrill: '.length);
     console.error(line);
   };
   const offline = offlineCopy();
@@ -569,9 +589,10 @@
     window.addEventListener('touchend', () => startAudio(), { passive: true });
 
     // A tap on the picture: the key where the program waits for any key,
-    // and at the run's end a new run.
+    // and at the run's end a new run. A mouse's click is not one (it gives
+    // the page the keyboard's focus, in a learning platform's frame too).
     byId('stage').addEventListener('pointerdown', (e) => {
-      if (e.button > 0 || !byId('pupils').hidden) return;
+      if (e.pointerType === 'mouse' || e.button > 0 || !byId('pupils').hidden) return;
       if (page.running) {
         if (page.readingKey && page.waitingFor === WAIT_ANY) press(TAP_KEY);
       } else if (page.canRestart) {

@@ -41,10 +41,10 @@
   page.beforeRun.push(async (args) => {
     const name = await choose();
     // The picker's choice stands for a ?pupil= beside it.
-    for (let at = args.indexOf('--pupil'); at >= 0; at = args.indexOf('--pupil')) {
-      args.splice(at, at + 1 < args.length ? 2 : 1);
+    for (let at = args.length - 1; at >= 0; --at) {
+      if (args[at] === '--pupil' || args[at].startsWith('--pupil=')) args.splice(at, 1);
     }
-    args.push('--pupil', name);
+    args.push('--pupil=' + name);
     return true;
   });
 })();

@@ -12,8 +12,7 @@
   const page = Module.page;
   const byId = (id) => document.getElementById(id);
   const PREFIX = 'geodrill.record:';
-  const wanted = page.args.indexOf('--record');
-  const path = wanted >= 0 && wanted + 1 < page.args.length ? page.args[wanted + 1] : '';
+  const path = page.optionValue(page.args, 'record') || '';
 
   let savedSize = -1; // the size of the file last kept
   let savedTime = 0;

@@ -19,6 +19,13 @@ foreach(px 32 48 64 128 256)
 endforeach()
 
 set(files index.html geodrill.js geodrill.wasm geodrill.data manifest.webmanifest ${icons})
+# The pages beside the drill's that the build puts there (the guide, the
+# class report) are kept too.
+foreach(f guide.he.html report.html report.js)
+  if(EXISTS ${SITE}/${f})
+    list(APPEND files ${f})
+  endif()
+endforeach()
 set(list "")
 set(all "")
 foreach(f ${files})

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/output.h"
+#include "platform/run_files.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "platform/reset.h"
 #include "platform/shown.h"
 
 namespace plat {
@@ -20,17 +16,6 @@ namespace plat {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool g_failed = false;
-RunCloser g_closer;
-
-void reset() {
-  g_failed = false;
-  g_closer = {};
-}
-const ResetHook reset_hook(Layer::Platform, &reset);
-
-constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 std::string reason(int errnum) {
   return std::strerror(errnum);
@@ -117,7 +102,7 @@ bool can_create(const OutputFile& out, std::string& error) {
 }
 
 // The shots directory: existing and holding nothing but shots, or creatable.
-bool check_shots_dir(const std::string& dir, std::string& error) {
+bool check_shots_dir(const std::string& dir, const RunFiles::IsShot& is_shot, std::string& error) {
   const std::string what = "the shots directory " + shown(dir);
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
@@ -140,7 +125,7 @@ bool check_shots_dir(const std::string& dir, std::string& error) {
       if (name == "." || name == "..") continue;
       struct stat es {};
       const bool regular = ::lstat((fs::path(dir) / name).c_str(), &es) == 0 && S_ISREG(es.st_mode);
-      if (!regular || !is_shot_name(name)) {
+      if (!regular || !is_shot(name)) {
         other = name;
         break;
       }
@@ -157,121 +142,19 @@ bool check_shots_dir(const std::string& dir, std::string& error) {
   fs::path p = fs::absolute(dir);
   while (p.has_parent_path() && p != p.root_path() && ::stat(p.c_str(), &st) != 0)
     p = p.parent_path();
-  if (!S_ISDIR(st.st_mode) || ::access(p.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot make " + what + ": " + reason(S_ISDIR(st.st_mode) ? EACCES : ENOTDIR);
+  // What access() says is the cause: a read-only file system is no
+  // missing permission.
+  const int err = !S_ISDIR(st.st_mode)                    ? ENOTDIR
+                  : ::access(p.c_str(), W_OK | X_OK) != 0 ? errno
+                                                          : 0;
+  if (err != 0) {
+    error = "cannot make " + what + ": " + reason(err);
     return false;
   }
   return true;
 }
 
 }  // namespace
-
-bool output_failed() {
-  return g_failed;
-}
-
-void report_output_failure(std::string_view what, std::string_view path, int errnum) {
-  g_failed = true;
-  const std::string line = "geodrill: " + cannot_write(what, path, reason(errnum)) + "\n";
-  std::fputs(line.c_str(), stderr);
-}
-
-void reset_output_failures() {
-  g_failed = false;
-}
-
-bool is_shot_name(std::string_view name) {
-  constexpr std::string_view kHead = "shot-", kTail = ".png";
-  if (name.size() < kHead.size() + 4 + kTail.size()) return false;
-  if (name.substr(0, kHead.size()) != kHead || name.substr(name.size() - kTail.size()) != kTail)
-    return false;
-  const std::string_view digits =
-      name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// --- OutputFile
-
-OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek)
-    : what_(std::move(what)), path_(std::move(path)), mode_(mode), needs_seek_(needs_seek) {}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool OutputFile::open(std::string& error) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode_ == Mode::Append ? O_APPEND : O_TRUNC);
-  do {
-    fd_ = ::open(path_.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) {
-    error = cannot_write(what_, path_, reason(errno));
-    return false;
-  }
-  buffer_.reserve(kBufferBytes);
-  return true;
-}
-
-void OutputFile::write(std::string_view bytes) {
-  if (failed_ || fd_ < 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferBytes) flush_buffer();
-}
-
-void OutputFile::write(const void* data, std::size_t n) {
-  write(std::string_view(static_cast<const char*>(data), n));
-}
-
-void OutputFile::flush_buffer() {
-  std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fail(n < 0 ? errno : EIO);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-}
-
-void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t n) {
-  if (failed_ || fd_ < 0) return;
-  flush_buffer();
-  const auto* p = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (!failed_ && done < n) {
-    const ssize_t k = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) {
-      fail(k < 0 ? errno : EIO);
-      break;
-    }
-    done += static_cast<std::size_t>(k);
-  }
-}
-
-bool OutputFile::close() {
-  if (fd_ < 0) return !failed_;
-  if (!failed_) flush_buffer();
-  // Linux closes the descriptor even when close() reports an error; it is
-  // not retried.
-  if (::close(fd_) != 0 && !failed_) fail(errno);
-  fd_ = -1;
-  return !failed_;
-}
-
-void OutputFile::fail(int errnum) {
-  if (failed_) return;
-  failed_ = true;
-  buffer_.clear();
-  report_output_failure(what_, path_, errnum);
-}
-
-// --- RunFiles
 
 void RunFiles::input(std::string what, std::string path) {
   inputs_.push_back({std::move(what), std::move(path)});
@@ -289,8 +172,9 @@ void RunFiles::external_output(std::string what, std::string path) {
                                                     OutputFile::Mode::Append, false));
 }
 
-void RunFiles::shots_dir(std::string path) {
+void RunFiles::shots_dir(std::string path, IsShot is_shot) {
   shots_dir_ = std::move(path);
+  is_shot_ = std::move(is_shot);
 }
 
 bool RunFiles::check(std::string& error) const {
@@ -338,7 +222,7 @@ bool RunFiles::check(std::string& error) const {
   }
   for (const OutputFile* o : all)
     if (!can_create(*o, error)) return false;
-  return shots_dir_.empty() || check_shots_dir(shots_dir_, error);
+  return shots_dir_.empty() || check_shots_dir(shots_dir_, is_shot_, error);
 }
 
 bool RunFiles::open_outputs(std::string& error) {
@@ -351,7 +235,7 @@ bool RunFiles::open_outputs(std::string& error) {
     }
     for (const auto& e : fs::directory_iterator(shots_dir_, ec)) {
       const std::string name = e.path().filename().string();
-      if (!is_shot_name(name)) continue;
+      if (!is_shot_(name)) continue;
       if (!fs::remove(e.path(), ec) && ec) break;
     }
     if (ec) {
@@ -369,20 +253,6 @@ bool RunFiles::close_outputs(const OutputFile* last) {
   for (const auto& o : outputs_)
     if (o.get() != last) ok &= o->close();
   return ok;
-}
-
-// --- the abrupt end
-
-void set_run_closer(RunCloser closer) {
-  g_closer = std::move(closer);
-}
-
-void end_run_now(int code, std::string_view line) {
-  const std::string text = "geodrill: " + escape_controls(line) + "\n";
-  std::fputs(text.c_str(), stderr);
-  if (g_closer) code = g_closer(code);
-  std::fflush(nullptr);
-  std::_Exit(code);
 }
 
 }  // namespace plat

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The class report's cost: a class's record files (30 sessions a pupil,
+// about 33 rows a session, half the files in each layout) reported whole,
+// beside only reading the same rows with the same CSV reader; at several
+// class sizes, to show the cost grows with the rows. With a folder it also
+// leaves the 100 files of the largest run there, for timing the command.
+//
+// usage: report_bench [FOLDER]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "report/csv.h"
+#include "report/report.h"
+
+namespace {
+
+const char* const kIds[10][4] = {
+    {},
+    {"QZ1", "QZ2", "QZ4", "QZ5"},
+    {"QS1", "QS3", "QS4", "QS8"},
+    {"QS10", "QS12", "QS14", "QS16"},
+    {"QR1", "QR4", "QR7", "QR9"},
+    {"QL1", "QL2", "QL5", "QL8"},
+    {"QMK1", "QMK3", "QMK6", "QMK8"},
+    {"QMU1", "QMU2", "QMU5", "QMU6"},
+    {"QTR1", "QTR3", "QTR4", "QTR5"},
+    {"QMG1", "QMG3", "QMG4", "QMG6"},
+};
+const char* const kNames[10] = {"",       "זויות",   "משולשים (I)", "משולשים (II)", "ריבועים",
+                                "מלבנים", "מקבילית", "מעוין",       "טרפז",         "מעגל"};
+
+std::uint32_t g_seed = 12345;
+std::uint32_t next_random(std::uint32_t n) {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return (g_seed >> 8) % n;
+}
+
+// One pupil's record: 30 sessions over a month, each two chapters of 15
+// answers and their summary rows.
+std::string pupil_file(int pupil, bool second) {
+  std::string out = "\xEF\xBB\xBF";
+  out += second ? "תאריך ושעה,אזור זמן,מפגש,תלמיד,מחשב,פרק,שם הפרק,תרגיל,סוג התרגיל,תשובה "
+                  "נכונה,תשובה שהוקלדה,תוצאה,שניות,נשאלו,נכונות,ציון\r\n"
+                : "Session start,Session,Chapter,Chapter name,Exercise,Correct answer,Typed "
+                  "answer,Result,Seconds,Asked,Right,Grade\r\n";
+  char buf[512];
+  for (int s = 1; s <= 30; ++s) {
+    char start[40];
+    std::snprintf(start, sizeof start,
+                  second ? "2026-11-%02d %02d:%02d:00" : "2026-11-%02dT%02d:%02d:00+02:00",
+                  1 + s % 28, 8 + s % 6, pupil % 60);
+    const std::string session = std::to_string(s);
+    for (int k = 0; k < 2; ++k) {
+      const int ch = 1 + static_cast<int>(next_random(9));
+      int right = 0;
+      for (int q = 0; q < 15; ++q) {
+        const char* id = kIds[ch][next_random(4)];
+        const int answer = 10 + static_cast<int>(next_random(300));
+        const bool ok = next_random(10) < 7;
+        right += ok ? 1 : 0;
+        const int typed = ok ? answer : answer + 1;
+        const double secs = static_cast<double>(20 + next_random(400)) / 10.0;
+        if (second)
+          std::snprintf(buf, sizeof buf,
+                        "%s,+02:00,%s,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n", start,
+                        session.c_str(), pupil, ch, kNames[ch], id, answer, typed,
+                        ok ? "נכון" : "שגוי", secs);
+        else
+          std::snprintf(buf, sizeof buf, "%s,%s,%d,%s,%s,%d,%d,%s,%.1f,,,\r\n", start,
+                        session.c_str(), ch, kNames[ch], id, answer, typed, ok ? "right" : "wrong",
+                        secs);
+        out += buf;
+      }
+      if (second)
+        std::snprintf(buf, sizeof buf, "%s,+02:00,%s,תלמיד %d,מעבדה,%d,%s,סיכום,,,,,,15,%d,%d\r\n",
+                      start, session.c_str(), pupil, ch, kNames[ch], right, 100 * right / 15);
+      else
+        std::snprintf(buf, sizeof buf, "%s,%s,%d,%s,summary,,,,,15,%d,%d\r\n", start,
+                      session.c_str(), ch, kNames[ch], right, 100 * right / 15);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+template <typename F>
+double best_ms(int rounds, F&& f) {
+  double best = 1e18;
+  for (int r = 0; r < rounds; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("%8s %9s %12s %12s %12s %13s\n", "files", "rows", "read ms", "report ms",
+              "report/read", "report ns/row");
+  std::vector<report::RecordFile> files;
+  for (int n : {25, 50, 100, 200}) {
+    while (static_cast<int>(files.size()) < n) {
+      const int p = static_cast<int>(files.size()) + 1;
+      files.push_back({"pupil-" + std::to_string(p) + ".csv", pupil_file(p, p % 2 == 0)});
+    }
+    long rows = 0;
+    const double read = best_ms(5, [&] {
+      rows = 0;
+      std::vector<std::string> fields;
+      for (const auto& f : files) {
+        report::CsvReader r(f.text);
+        while (r.next(fields)) ++rows;
+      }
+    });
+    int pupils = 0;
+    const double made = best_ms(5, [&] { pupils = report::make_report(files).pupils; });
+    if (pupils != n) {
+      std::fprintf(stderr, "report_bench: %d pupils in the report of %d files\n", pupils, n);
+      return 1;
+    }
+    std::printf("%8d %9ld %12.1f %12.1f %12.1f %13.0f\n", n, rows, read, made, made / read,
+                made * 1e6 / static_cast<double>(rows));
+    if (n == 100 && argc > 1) {
+      for (const auto& f : files) {
+        std::ofstream out(std::string(argv[1]) + "/" + f.name, std::ios::binary);
+        out << f.text;
+      }
+    }
+  }
+  return 0;
+}

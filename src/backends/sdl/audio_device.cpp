@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "backends/sdl/audio_device.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/error_line.h"
+
+namespace plat::sdl {
+
+namespace {
+
+// ALSA on a machine without a sound card fills stderr with complaints of
+// its own before it fails, so there the other drivers are tried alone.
+bool alsa_has_no_card() {
+#ifndef __linux__
+  return false;
+#endif
+  // No /proc/asound at all: no ALSA driver is loaded.
+  std::FILE* f = std::fopen("/proc/asound/cards", "r");
+  if (!f) return true;
+  char line[128] = {};
+  const bool none = !std::fgets(line, sizeof line, f) || std::strstr(line, "no soundcards");
+  std::fclose(f);
+  return none;
+}
+
+bool init_audio_subsystem() {
+  if (std::getenv("SDL_AUDIODRIVER") || !alsa_has_no_card())
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // Without a card only a sound server can play: a desktop's own.
+  for (const char* d : {"pipewire", "pulseaudio"}) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, d);
+    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+    if (ok) return true;
+  }
+  SDL_SetError("no sound card found");
+  return false;
+}
+
+void report_silent() {
+  say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
+}
+
+}  // namespace
+
+void AudioDevice::open() {
+  if (!init_audio_subsystem()) {
+    report_silent();
+    return;
+  }
+  SDL_AudioSpec want{};
+  SDL_AudioSpec have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  // 256 samples (5.8 ms) a request: a tone starts within that of being
+  // asked for; drivers that cannot keep up at that size pick their own.
+  want.samples = kBufferSamples;
+  want.callback = &AudioDevice::callback;
+  want.userdata = this;
+  // Format and channels are left to SDL to convert; rate and buffer size
+  // are taken as the device likes them.
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (!audio_) {
+    report_silent();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  mixer_ = std::make_unique<AudioMixer>(have.freq);
+  clock_.start_audio(mixer_->rate(), have.samples);
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+// Probing the sound drivers takes longer than the first frame (ALSA
+// without a card: about 100 ms), so it starts once that frame is shown and
+// runs beside the program until the program first needs sound.
+void AudioDevice::start() {
+  if (started_ || !wanted_) return;
+  started_ = true;
+  // An SDL thread, so that SDL frees what it keeps per thread.
+  thread_ = SDL_CreateThread(
+      [](void* self) {
+        static_cast<AudioDevice*>(self)->open();
+        return 0;
+      },
+      "geodrill audio", this);
+  if (!thread_) open();
+}
+
+AudioMixer* AudioDevice::mixer() {
+  start();
+  if (thread_) SDL_WaitThread(thread_, nullptr);
+  thread_ = nullptr;
+  return mixer_.get();
+}
+
+void AudioDevice::close() {
+  if (thread_) SDL_WaitThread(thread_, nullptr);
+  thread_ = nullptr;
+  if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
+  audio_ = 0;
+  mixer_.reset();
+}
+
+void SDLCALL AudioDevice::callback(void* self, Uint8* stream, int len) {
+  auto* d = static_cast<AudioDevice*>(self);
+  d->clock_.render(*d->mixer_, reinterpret_cast<std::int16_t*>(stream),
+                   static_cast<std::size_t>(len) / 2);
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "backends/sdl/events.h"
+
+#include "backends/sdl/keymap.h"
+#include "backends/sdl/outside.h"
+#include "platform/backend.h"
+
+namespace plat::sdl {
+
+void Events::listen() {
+  SDL_StopTextInput();
+  for (Uint32 type : {SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_KEYUP, SDL_MOUSEMOTION,
+                      SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+}
+
+void Events::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw RunEnd{0, ""};
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      const bool alt = (k.mod & KMOD_ALT) != 0;
+      if (k.scancode == SDL_SCANCODE_F11 ||
+          (alt && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER))) {
+        if (e.key.repeat == 0) presenter_.toggle_fullscreen();
+        return;
+      }
+      const int code = dos_key_code(k.scancode, k.sym, k.mod);
+      if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          presenter_.repaint();
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_RENDER_DEVICE_RESET:
+      presenter_.device_reset();
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+      presenter_.repaint();
+      return;
+    case SDL_SYSWMEVENT:
+      check_outside_event(e);
+      return;
+    default:
+      return;
+  }
+}
+
+void Events::pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void Events::wait(int timeout_ms) {
+  SDL_Event e;
+  const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+  if (got) {
+    handle(e);
+    pump();
+  }
+}
+
+int Events::next_key() {
+  if (keys_.empty()) return 0;
+  const int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+}  // namespace plat::sdl

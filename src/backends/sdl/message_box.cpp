@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "backends/sdl/message_box.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace plat::sdl {
+
+namespace {
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+std::vector<std::uint32_t> decode(const std::string& s) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    std::uint32_t cp = len == 1 ? b : b & (0x7Fu >> len);
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+void encode(std::uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Latin letters, digits and what a path or a number holds.
+bool left_to_right(std::uint32_t c) {
+  return (c < 0x80 && std::isalnum(static_cast<int>(c))) ||
+         (c < 0x80 && std::strchr("/._-~:\\", static_cast<int>(c)) && c != 0) ||
+         (c >= 0xC0 && c < 0x590);
+}
+
+std::uint32_t mirrored(std::uint32_t c) {
+  switch (c) {
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '<':
+      return '>';
+    case '>':
+      return '<';
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+std::string visual_order(const std::string& line) {
+  const std::vector<std::uint32_t> cps = decode(line);
+  // Runs of one direction; a space between two left-to-right characters
+  // belongs to their run.
+  struct Run {
+    std::size_t begin, end;
+    bool ltr;
+  };
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < cps.size();) {
+    const bool ltr = left_to_right(cps[i]);
+    std::size_t j = i + 1;
+    while (j < cps.size()) {
+      if (left_to_right(cps[j]) == ltr) {
+        ++j;
+      } else if (ltr && cps[j] == ' ' && j + 1 < cps.size() && left_to_right(cps[j + 1])) {
+        j += 2;
+      } else {
+        break;
+      }
+    }
+    runs.push_back({i, j, ltr});
+    i = j;
+  }
+  std::string out;
+  for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+    if (r->ltr) {
+      for (std::size_t i = r->begin; i < r->end; ++i) encode(cps[i], out);
+    } else {
+      for (std::size_t i = r->end; i > r->begin; --i) encode(mirrored(cps[i - 1]), out);
+    }
+  }
+  return out;
+}
+
+void show_start_error(const std::string& title, const std::string& text) {
+  // SDL's own drivers that show nothing mean no display; so does none named.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && (std::strcmp(asked, "dummy") == 0 || std::strcmp(asked, "offscreen") == 0)) return;
+  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  const char* drv = SDL_GetCurrentVideoDriver();
+  if (!drv || std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  // SDL's X11 box draws a line's characters as they come, left-aligned;
+  // on Wayland the box is zenity's, and GTK lays the text out itself.
+  const bool drawn_as_is = std::strcmp(drv, "wayland") != 0;
+  std::string body = text;
+  const std::string ok = drawn_as_is ? visual_order("אישור") : "אישור";
+  if (drawn_as_is) {
+    std::vector<std::string> lines;
+    std::size_t widest = 0;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = text.find('\n', start);
+      lines.push_back(visual_order(text.substr(start, end - start)));
+      widest = std::max(widest, decode(lines.back()).size());
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    // Right-aligned by spaces: exactly so in the fixed font X uses.
+    body.clear();
+    for (const std::string& l : lines) {
+      if (!body.empty()) body += '\n';
+      if (!l.empty()) body += std::string(widest - decode(l).size(), ' ') + l;
+    }
+  }
+  SDL_MessageBoxButtonData button{};
+  button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  button.buttonid = 0;
+  button.text = ok.c_str();
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_RIGHT_TO_LEFT;
+  box.title = title.c_str();
+  box.message = body.c_str();
+  box.numbuttons = 1;
+  box.buttons = &button;
+  int pressed = -1;
+  SDL_ShowMessageBox(&box, &pressed);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace plat::sdl

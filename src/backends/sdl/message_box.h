@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A message box on the desktop, for a window run that cannot start.
+#pragma once
+
+#include <string>
+
+namespace plat::sdl {
+
+// Shows a box with the title, the text (Hebrew, in logical order, lines split
+// by '\n') and one button, and returns when it is closed. Shows nothing
+// where there is no display to show it on.
+void show_start_error(const std::string& title, const std::string& text);
+
+// The line in the order its characters stand on the screen, left to right,
+// read right to left: for a drawing that lays characters out as they come.
+// Runs of Latin letters, digits and path characters keep their own order.
+std::string visual_order(const std::string& line);
+
+}  // namespace plat::sdl

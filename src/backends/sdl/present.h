@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window and how frames reach it: its size at a whole scale of the
+// framebuffer (EGA shown at 4:3), full screen, and the two present paths,
+// the window surface (only what changed is converted and sent) and the GPU
+// (the renderer scales a texture).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_backend.h"
+
+namespace plat::sdl {
+
+class Presenter {
+ public:
+  explicit Presenter(const WindowOptions& opt);
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+  Presenter(Presenter&&) = delete;
+  Presenter& operator=(Presenter&&) = delete;
+
+  // Creates the window, and its renderer where a GPU is likely; false and a
+  // one-line cause when SDL cannot.
+  bool open(std::string& error);
+  // The window and what it holds go; SDL itself stays.
+  void close();
+  SDL_Window* window() const { return window_; }
+
+  // Shows the framebuffer when it changed or the window must be painted;
+  // whether it did.
+  bool present_if_changed();
+  void toggle_fullscreen();
+  // The window lost its contents: paint it whole at the next present.
+  void repaint() { dirty_ = true; }
+  // The renderer's device was reset: its textures went with it.
+  void device_reset() {
+    texture_ = nullptr;
+    dirty_ = true;
+  }
+
+ private:
+  struct Shown {
+    int w, h;
+  };
+  struct Dest {
+    int x, y, w, h;
+  };
+
+  Shown shown_size(int w, int h) const;
+  int window_scale(Shown sh);
+  Dest fit(int out_w, int out_h, Shown sh) const;
+  void relayout(int w, int h);
+  void present();
+  void fill_rgb(int w, int h);
+  void present_gpu(int w, int h, Shown sh);
+  void present_surface(int w, int h, Shown sh);
+
+  WindowOptions opt_;
+  bool fullscreen_;
+  bool scale_refused_ = false;  // said once that --scale does not fit
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int tex_w_ = 0;
+  int tex_h_ = 0;
+  int layout_w_ = 640;  // framebuffer size the window is laid out for
+  int layout_h_ = 480;
+  std::vector<std::uint32_t> rgb_;
+  // What the window surface shows: the framebuffer and colour table it was
+  // drawn from, and the surface it was drawn on.
+  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint32_t> scratch_;  // one widened row
+  std::uint32_t shown_lut_[256] = {};
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0;
+  int surface_h_ = 0;
+  std::uint64_t shown_generation_ = 0;
+  bool shown_any_ = false;
+  bool dirty_ = true;  // the window needs painting whatever the framebuffer says
+};
+
+}  // namespace plat::sdl

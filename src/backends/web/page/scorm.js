@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page inside a school's learning platform (SCORM 1.2), run after page.js
+// as part of Module's set-up. When the page is framed or opened by a platform
+// that offers the run-time API, it tells the platform who played, every
+// judged answer, the grade and the time; with no platform around it does
+// nothing at all. The drill's side is page_events.cpp (Module.geodrillEvent).
+(function () {
+  'use strict';
+
+  const page = Module.page;
+
+  // ---- finding the platform: up through the parent frames, then the opener
+
+  // Reading a frame of another origin throws; such a frame has no API for us.
+  function apiOf(win) {
+    try {
+      const api = win.API;
+      return api && typeof api.LMSInitialize === 'function' ? api : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function parentOf(win) {
+    try {
+      return win.parent && win.parent !== win ? win.parent : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // A platform puts its API in the window that frames the content, at most a
+  // few frames up; 500 steps is the customary bound against a frame loop.
+  function searchUp(win) {
+    for (let tries = 0; win && tries <= 500; ++tries) {
+      const api = apiOf(win);
+      if (api) return api;
+      win = parentOf(win);
+    }
+    return null;
+  }
+
+  function findApi() {
+    const api = searchUp(window);
+    if (api) return api;
+    let opener = null;
+    try {
+      opener = window.opener;
+    } catch (e) {
+      opener = null;
+    }
+    return opener ? searchUp(opener) : null;
+  }
+
+  // ---- SCORM 1.2's value forms
+
+  const pad = (n, width) => String(n).padStart(width, '0');
+
+  // CMITimespan, HHHH:MM:SS.SS.
+  function timespan(seconds) {
+    let cs = Math.round(Math.max(0, Number(seconds) || 0) * 100);
+    cs = Math.min(cs, 9999 * 360000 + 359999);
+    const h = Math.floor(cs / 360000);
+    const m = Math.floor((cs % 360000) / 6000);
+    const s = Math.floor((cs % 6000) / 100);
+    return pad(h, 4) + ':' + pad(m, 2) + ':' + pad(s, 2) + '.' + pad(cs % 100, 2);
+  }
+
+  // CMITime, HH:MM:SS of the local clock.
+  function timeOfDay(d) {
+    return pad(d.getHours(), 2) + ':' + pad(d.getMinutes(), 2) + ':' + pad(d.getSeconds(), 2);
+  }
+
+  // The grade of the whole attempt: right answers over answers of every
+  // chapter played, in percent, cut to a whole number as the score table
+  // cuts a chapter's grade. null when nothing was answered.
+  function overallGrade(rows) {
+    let asked = 0;
+    let right = 0;
+    for (const r of rows) {
+      asked += Number(r.asked) || 0;
+      right += Number(r.right) || 0;
+    }
+    return asked > 0 ? Math.floor((100 * right) / asked) : null;
+  }
+
+  // The platform's name for the pupil as the drill's --pupil, in the form
+  // the option takes: whole characters, none of them a control character
+  // or a line separator (each becomes a space), at most 64 of them.
+  const MAX_PUPIL_CHARS = 64;
+  function pupilName(raw) {
+    const chars = [];
+    for (const ch of String(raw || '')) {
+      const c = ch.codePointAt(0);
+      const control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c === 0x2028 || c === 0x2029;
+      const broken = c >= 0xd800 && c <= 0xdfff; // half of a pair: no character
+      chars.push(control ? ' ' : broken ? '\ufffd' : ch);
+    }
+    const name = chars.join('').replace(/\s+/g, ' ').trim();
+    return Array.from(name).slice(0, MAX_PUPIL_CHARS).join('').trim();
+  }
+
+  // ---- talking to the platform
+
+  function Platform(api) {
+    this.api = api;
+    this.said = new Set();
+    this.open = false;
+    this.startedMs = 0;
+    this.interactions = 0; // entries in cmi.interactions before ours
+    this.judged = 0; // answers judged in this attempt
+  }
+
+  // Says a refusal on the console once for each call, element and code, so
+  // a platform that refuses every interaction is not a flood of lines.
+  Platform.prototype.refused = function (call, element, code) {
+    const family = String(element || '').replace(/\.\d+\./g, '.n.');
+    const key = call + ' ' + family + ' ' + code;
+    if (this.said.has(key)) return;
+    this.said.add(key);
+    let text = '';
+    let diagnostic = '';
+    try {
+      text = String(this.api.LMSGetErrorString(String(code)) || '');
+      diagnostic = String(this.api.LMSGetDiagnostic(String(code)) || '');
+    } catch (e) {
+      text = String(e);
+    }
+    if (diagnostic === text) diagnostic = '';
+    console.warn(
+      'geodrill: the learning platform refused ' + call + '(' + (element || '') + '): error ' +
+        code + (text ? ' ' + text : '') + (diagnostic ? ' (' + diagnostic + ')' : ''),
+    );
+  };
+
+  // One API call, its error checked: the value it returned, or null when
+  // the platform refused it.
+  Platform.prototype.call = function (call, element, value) {
+    let result;
+    let code = '0';
+    try {
+      if (call === 'LMSSetValue') result = this.api.LMSSetValue(element, value);
+      else if (call === 'LMSGetValue') result = this.api.LMSGetValue(element);
+      else result = this.api[call]('');
+      code = String(this.api.LMSGetLastError());
+    } catch (e) {
+      code = 'exception: ' + (e && e.message ? e.message : String(e));
+    }
+    const failed = call === 'LMSGetValue' ? code !== '0' : code !== '0' || String(result) !== 'true';
+    if (failed) {
+      this.refused(call, element, code);
+      return null;
+    }
+    return result;
+  };
+
+  Platform.prototype.get = function (element) {
+    const v = this.call('LMSGetValue', element);
+    return v === null ? null : String(v);
+  };
+
+  Platform.prototype.set = function (element, value) {
+    return this.call('LMSSetValue', element, String(value)) !== null;
+  };
+
+  Platform.prototype.start = function () {
+    if (this.call('LMSInitialize') === null) return false;
+    this.open = true;
+    this.startedMs = performance.now();
+    const status = this.get('cmi.core.lesson_status');
+    if (status === null || status === 'not attempted') this.set('cmi.core.lesson_status', 'incomplete');
+    const count = Number(this.get('cmi.interactions._count'));
+    this.interactions = Number.isInteger(count) && count > 0 ? count : 0;
+    return true;
+  };
+
+  Platform.prototype.sessionTime = function () {
+    this.set('cmi.core.session_time', timespan((performance.now() - this.startedMs) / 1000));
+  };
+
+  // One entry of cmi.interactions for a judged answer, then a commit. A
+  // platform that refuses the entry (some cap their number) is left at the
+  // first refused field; the score goes on all the same.
+  Platform.prototype.answer = function (e) {
+    if (!this.open) return;
+    this.judged += 1;
+    const at = 'cmi.interactions.' + this.interactions + '.';
+    if (this.set(at + 'id', e.exercise + '_' + this.judged)) {
+      this.interactions += 1;
+      const fields = [
+        ['type', 'numeric'],
+        ['time', timeOfDay(new Date())],
+      ];
+      // An empty answer (Enter alone) is no number; the result says it was wrong.
+      if (e.typed !== '') fields.push(['student_response', e.typed]);
+      fields.push(
+        ['correct_responses.0.pattern', String(e.answer)],
+        ['result', e.right ? 'correct' : 'wrong'],
+        ['latency', timespan(e.seconds)],
+      );
+      for (const f of fields) {
+        if (!this.set(at + f[0], f[1])) break;
+      }
+    }
+    this.call('LMSCommit');
+  };
+
+  Platform.prototype.scores = function (rows) {
+    if (!this.open) return;
+    const grade = overallGrade(rows);
+    if (grade !== null) {
+      this.set('cmi.core.score.min', 0);
+      this.set('cmi.core.score.max', 100);
+      this.set('cmi.core.score.raw', grade);
+      const mastery = this.get('cmi.student_data.mastery_score');
+      const bar = mastery === null || mastery.trim() === '' ? NaN : Number(mastery);
+      let status = 'completed';
+      if (Number.isFinite(bar)) status = grade >= bar ? 'passed' : 'failed';
+      this.set('cmi.core.lesson_status', status);
+    }
+    this.sessionTime();
+    this.call('LMSCommit');
+  };
+
+  // The attempt's end: the run is over or the page is going away.
+  Platform.prototype.finish = function () {
+    if (!this.open) return;
+    this.sessionTime();
+    this.open = false;
+    this.call('LMSFinish');
+  };
+
+  // ---- set-up: nothing happens without a platform
+
+  const api = findApi();
+  if (!api) return;
+  const platform = new Platform(api);
+  if (!platform.start()) return;
+  page.platform = platform; // the tests and the page read it
+
+  // The platform's name for the pupil replaces one given in the address.
+  const name = pupilName(platform.get('cmi.core.student_name'));
+  if (name) {
+    for (let i = page.args.indexOf('--pupil'); i >= 0; i = page.args.indexOf('--pupil')) {
+      page.args.splice(i, i + 1 < page.args.length ? 2 : 1);
+    }
+    page.args.push('--pupil', name);
+  }
+
+  const earlier = Module.geodrillEvent;
+  Module.geodrillEvent = function (e) {
+    if (typeof earlier === 'function') earlier(e);
+    if (e.type === 'answer_judged') platform.answer(e);
+    else if (e.type === 'scores_shown') platform.scores(e.rows || []);
+    else if (e.type === 'run_ended') platform.finish();
+  };
+  window.addEventListener('pagehide', () => platform.finish());
+})();

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error_line.h"
+#include "platform/reset.h"
+#include "platform/shown.h"
+
+namespace plat {
+
+namespace {
+
+bool g_failed = false;
+
+void reset() {
+  g_failed = false;
+}
+const ResetHook reset_hook(Layer::Platform, &reset);
+
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
+
+std::string cannot_write(std::string_view what, std::string_view path, int errnum) {
+  return "cannot write the " + std::string(what) + " " + shown(path) + ": " + std::strerror(errnum);
+}
+
+}  // namespace
+
+bool output_failed() {
+  return g_failed;
+}
+
+void report_output_failure(std::string_view what, std::string_view path, int errnum) {
+  g_failed = true;
+  say_error(cannot_write(what, path, errnum));
+}
+
+void reset_output_failures() {
+  g_failed = false;
+}
+
+OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek)
+    : what_(std::move(what)), path_(std::move(path)), mode_(mode), needs_seek_(needs_seek) {}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::open(std::string& error) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode_ == Mode::Append ? O_APPEND : O_TRUNC);
+  do {
+    fd_ = ::open(path_.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    error = cannot_write(what_, path_, errno);
+    return false;
+  }
+  buffer_.reserve(kBufferBytes);
+  return true;
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (failed_ || fd_ < 0) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferBytes) flush_buffer();
+}
+
+void OutputFile::write(const void* data, std::size_t n) {
+  write(std::string_view(static_cast<const char*>(data), n));
+}
+
+void OutputFile::flush_buffer() {
+  std::size_t done = 0;
+  while (!failed_ && done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  if (failed_ || fd_ < 0) return;
+  flush_buffer();
+  const auto* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (!failed_ && done < n) {
+    const ssize_t k = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      fail(k < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(k);
+  }
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return !failed_;
+  if (!failed_) flush_buffer();
+  // Linux closes the descriptor even when close() reports an error; it is
+  // not retried.
+  if (::close(fd_) != 0 && !failed_) fail(errno);
+  fd_ = -1;
+  return !failed_;
+}
+
+void OutputFile::fail(int errnum) {
+  if (failed_) return;
+  failed_ = true;
+  buffer_.clear();
+  report_output_failure(what_, path_, errnum);
+}
+
+}  // namespace plat

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The run's file checks. A run names every file it reads (inputs) and
+// writes (outputs) in one RunFiles before it opens any output: check()
+// refuses an output that is the same file as an input or as another output
+// and one that cannot be created, all without touching a file;
+// open_outputs() then creates them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/output_file.h"
+
+namespace plat {
+
+class RunFiles {
+ public:
+  // A file the run reads; no output may be the same file.
+  void input(std::string what, std::string path);
+  // A file the run writes; `what` names it in messages ("trace file").
+  OutputFile& output(std::string what, std::string path,
+                     OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false);
+  // A file that its own module opens and writes (the record, appended to):
+  // checked with the outputs, opened by its owner once check() has passed.
+  void external_output(std::string what, std::string path);
+  // The shots directory: after open_outputs() it holds this run's shots
+  // alone. Earlier shots (the names is_shot says yes to) are removed; a
+  // directory holding anything else is refused.
+  using IsShot = std::function<bool(std::string_view file_name)>;
+  void shots_dir(std::string path, IsShot is_shot);
+
+  // Every refusal, before any output is opened; changes nothing on disk.
+  bool check(std::string& error) const;
+  // Creates the shots directory (clearing earlier shots) and opens the files.
+  bool open_outputs(std::string& error);
+  // Closes every output but `last` (the trace, whose last line says how the
+  // run ended); false if any of them failed.
+  bool close_outputs(const OutputFile* last = nullptr);
+
+ private:
+  struct Input {
+    std::string what, path;
+  };
+  std::vector<Input> inputs_;
+  std::vector<std::unique_ptr<OutputFile>> outputs_;
+  std::vector<std::unique_ptr<OutputFile>> externals_;  // never opened here
+  std::string shots_dir_;
+  IsShot is_shot_;
+};
+
+}  // namespace plat

@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "report/html.h"
+
+#include <cstdio>
+
+#include "report/csv.h"
+
+namespace report {
+
+namespace {
+
+constexpr std::string_view kStyle = R"(
+*{box-sizing:border-box}
+body{font-family:"DejaVu Sans","Noto Sans Hebrew",Arial,sans-serif;font-size:11pt;color:#111;
+margin:1.5em auto;max-width:60em;padding:0 1em;line-height:1.35}
+h1{font-size:1.6em;margin:0 0 .2em}
+h2{font-size:1.25em;margin:1.4em 0 .5em;border-bottom:2px solid #444;padding-bottom:.1em}
+h3{font-size:1.05em;margin:1em 0 .4em}
+p.lead{margin:.2em 0 1em;color:#333}
+table{border-collapse:collapse;width:100%;margin:.3em 0 1em;page-break-inside:auto}
+tr{break-inside:avoid}
+th,td{border:1px solid #777;padding:.25em .4em;text-align:right;vertical-align:top}
+thead th{background:#e4e4e4}
+td.n,th.n{text-align:center;white-space:nowrap}
+.wide{overflow-x:auto}
+table.glance th.n{white-space:normal;font-size:.9em}
+table.glance td.cell{text-align:center;padding:.2em .25em}
+.cell b{font-size:1.15em}
+.cell small{display:block;font-size:.78em;color:#333;white-space:nowrap}
+.good{background:#e6f4e2}
+.mid{background:#f7d774}
+.weak{background:#e8908a;border:2px solid #111}
+.none{background:#fff;color:#777}
+.legend span{display:inline-block;padding:.1em .6em;margin-left:.6em;border:1px solid #777}
+.legend .weak{border:2px solid #111}
+.bar{display:block;height:100%;background:#555}
+.barbox{display:inline-block;width:6em;height:.7em;border:1px solid #555;margin-right:.4em;
+vertical-align:middle}
+.charts{display:flex;flex-wrap:wrap;gap:.6em 1em;margin:.4em 0 1em}
+figure{margin:0;flex:0 0 auto}
+figcaption{font-size:.85em}
+svg{display:block}
+section.pupil{margin-top:2em}
+.notes li{margin:.2em 0}
+@page{size:A4;margin:14mm 12mm}
+@media print{
+body{margin:0;max-width:none;padding:0;font-size:9.5pt}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}
+section.pupil{break-before:page;margin-top:0}
+section.kinds{break-before:page}
+h2{break-after:avoid}
+thead{display:table-header-group}
+figure svg{width:200px;height:65px}
+}
+)";
+
+void put_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Appends each part in turn, with no string in between.
+template <typename... Parts>
+void put(std::string& out, const Parts&... parts) {
+  (out += ... += parts);
+}
+
+// Text from outside inside an element of its own direction.
+std::string bdi(std::string_view s) {
+  return "<bdi>" + html_text(s) + "</bdi>";
+}
+
+// "2026-12-20 09:37:37" as 20/12/2026.
+std::string date_of(const std::string& start) {
+  if (start.size() < 10) return start;
+  return start.substr(8, 2) + "/" + start.substr(5, 2) + "/" + start.substr(0, 4);
+}
+
+std::string date_time_of(const std::string& start) {
+  if (start.size() < 16) return date_of(start);
+  return date_of(start) + " " + start.substr(11, 5);
+}
+
+const char* band(int grade) {
+  if (grade < 0) return "none";
+  if (grade >= 85) return "good";
+  if (grade >= 60) return "mid";
+  return "weak";
+}
+
+std::string seconds_text(std::int64_t tenths_sum, std::int64_t n) {
+  if (n == 0) return "—";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f",
+                static_cast<double>(tenths_sum) / 10.0 / static_cast<double>(n));
+  return buf;
+}
+
+std::string percent(std::int64_t part, std::int64_t whole) {
+  if (whole == 0) return "—";
+  return std::to_string((100 * part + whole / 2) / whole);
+}
+
+// One chapter's grades over the sessions: a line from the oldest session
+// (left) to the latest, the grade axis from 0 to 100.
+void chart(std::string& out, const ChapterLine& line) {
+  constexpr int kW = 240, kH = 78, kLeft = 26, kRight = 232, kTop = 8, kBottom = 62;
+  const std::size_t n = line.grades.size();
+  auto x = [&](std::size_t i) {
+    return n == 1 ? (kLeft + kRight) / 2 : kLeft + static_cast<int>((kRight - kLeft) * i / (n - 1));
+  };
+  auto y = [&](int g) { return kBottom - (kBottom - kTop) * g / 100; };
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kW) +
+         "\" height=\"" + std::to_string(kH) + "\" viewBox=\"0 0 " + std::to_string(kW) + " " +
+         std::to_string(kH) + "\" role=\"img\" direction=\"ltr\">";
+  for (int g : {0, 50, 100}) {
+    const std::string yy = std::to_string(y(g));
+    put(out, "<line x1=\"", std::to_string(kLeft), "\" x2=\"", std::to_string(kRight), "\" y1=\"",
+        yy, "\" y2=\"", yy, "\" stroke=\"#bbb\" stroke-width=\"1\"",
+        g == 50 ? " stroke-dasharray=\"3 3\"" : "", "/>");
+    out += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" + std::to_string(y(g) + 4) +
+           "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" + std::to_string(g) + "</text>";
+  }
+  if (n > 1) {
+    out += "<polyline fill=\"none\" stroke=\"#111\" stroke-width=\"2\" points=\"";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) out += ' ';
+      out += std::to_string(x(i)) + "," + std::to_string(y(line.grades[i].second));
+    }
+    out += "\"/>";
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    out += "<circle cx=\"" + std::to_string(x(i)) + "\" cy=\"" +
+           std::to_string(y(line.grades[i].second)) + "\" r=\"3\" fill=\"#111\"/>";
+  out += "<text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kH - 3) +
+         "\" font-size=\"10\" fill=\"#333\">" + date_of(line.grades.front().first) + "</text>";
+  if (n > 1)
+    out += "<text x=\"" + std::to_string(kRight) + "\" y=\"" + std::to_string(kH - 3) +
+           "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" +
+           date_of(line.grades.back().first) + "</text>";
+  out += "</svg>";
+}
+
+void glance(std::string& out, const ClassSummary& c) {
+  out += "<section class=\"glance\"><h2>הכיתה במבט אחד</h2>";
+  out +=
+      "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי ומספר המפגשים בפרק. "
+      "<span class=\"good\">85 ומעלה</span><span class=\"mid\">60 עד 84</span>"
+      "<span class=\"weak\">מתחת ל־60</span></p>";
+  out += "<div class=\"wide\"><table class=\"glance\"><thead><tr><th>תלמיד</th>";
+  for (int ch : c.chapters) out += "<th class=\"n\">" + html_text(chapter_name(c, ch)) + "</th>";
+  out += "</tr></thead><tbody>";
+  for (const Pupil& p : c.pupils) {
+    out += "<tr><th>" + bdi(p.name) + "</th>";
+    for (int ch : c.chapters) {
+      const ChapterLine& line = p.chapters[ch];
+      if (!line.played()) {
+        out += "<td class=\"cell none\">—</td>";
+        continue;
+      }
+      out += std::string("<td class=\"cell ") + band(line.last) + "\"><b>" +
+             std::to_string(line.last) + "</b><small>מיטבי " + std::to_string(line.best) +
+             "</small><small>" + std::to_string(line.grades.size()) +
+             (line.grades.size() == 1 ? " מפגש" : " מפגשים") + "</small></td>";
+    }
+    out += "</tr>";
+  }
+  out += "</tbody></table></div></section>";
+}
+
+void kinds(std::string& out, const ClassSummary& c) {
+  out += "<section class=\"kinds\"><h2>סוגי התרגילים שהכיתה מחמיצה</h2>";
+  out +=
+      "<table><thead><tr><th>סוג התרגיל</th><th>פרק</th><th class=\"n\">נשאלו</th>"
+      "<th class=\"n\">נכונות</th><th class=\"n\">אחוז הנכונות</th>"
+      "<th class=\"n\">תלמידים שטעו</th></tr></thead><tbody>";
+  for (const KindLine& k : c.kinds) {
+    const std::string pc = percent(k.right, k.asked);
+    put(out, "<tr><td>", bdi(k.kind), "</td><td>", html_text(chapter_name(c, k.chapter)),
+        "</td><td class=\"n\">", std::to_string(k.asked), "</td><td class=\"n\">",
+        std::to_string(k.right), "</td><td class=\"n\">", pc,
+        "%<span class=\"barbox\"><span class=\"bar\" style=\"width:", pc,
+        "%\"></span></span></td><td class=\"n\">", std::to_string(k.pupils_missed), "</td></tr>");
+  }
+  out += "</tbody></table></section>";
+}
+
+void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
+  out += "<section class=\"pupil\"><h2>" + bdi(p.name) + "</h2>";
+  out += "<p class=\"lead\">" + std::to_string(p.sessions) +
+         (p.sessions == 1 ? " מפגש" : " מפגשים") + ", " + date_of(p.first);
+  if (date_of(p.last) != date_of(p.first)) out += " עד " + date_of(p.last);
+  out += "</p>";
+  out +=
+      "<table><thead><tr><th>פרק</th><th class=\"n\">מפגשים</th><th class=\"n\">ציון אחרון</th>"
+      "<th class=\"n\">ציון מיטבי</th><th class=\"n\">תשובות</th><th class=\"n\">נכונות</th>"
+      "<th class=\"n\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
+  for (int ch : c.chapters) {
+    const ChapterLine& line = p.chapters[ch];
+    if (!line.played()) continue;
+    out += "<tr><td>" + html_text(chapter_name(c, ch)) + "</td><td class=\"n\">" +
+           std::to_string(line.grades.size()) + "</td><td class=\"n " + band(line.last) + "\">" +
+           std::to_string(line.last) + "</td><td class=\"n\">" + std::to_string(line.best) +
+           "</td><td class=\"n\">" + std::to_string(line.answered) + "</td><td class=\"n\">" +
+           std::to_string(line.right) + "</td><td class=\"n\">" +
+           seconds_text(line.tenths, line.timed) + "</td></tr>";
+  }
+  out += "</tbody></table>";
+  out += "<h3>הציון בכל פרק לאורך המפגשים</h3><div class=\"charts\">";
+  for (int ch : c.chapters) {
+    const ChapterLine& line = p.chapters[ch];
+    if (!line.played()) continue;
+    out += "<figure><figcaption>" + html_text(chapter_name(c, ch)) + "</figcaption>";
+    chart(out, line);
+    out += "</figure>";
+  }
+  out += "</div>";
+  out += "<h3>התשובות השגויות</h3>";
+  if (p.wrong.empty()) {
+    out += "<p>אין תשובות שגויות.</p>";
+  } else {
+    out +=
+        "<table><thead><tr><th>תאריך</th><th>פרק</th><th>סוג התרגיל</th>"
+        "<th class=\"n\">תשובה נכונה</th><th class=\"n\">תשובה שהוקלדה</th></tr></thead>"
+        "<tbody>";
+    for (const WrongAnswer& w : p.wrong) {
+      out += "<tr><td class=\"n\">" + date_time_of(w.start) + "</td><td>" +
+             html_text(chapter_name(c, w.chapter)) + "</td><td>" + bdi(w.kind) +
+             "</td><td class=\"n\">" + html_text(w.right) + "</td><td class=\"n\">" +
+             (w.typed.empty() ? std::string("(ללא)") : html_text(w.typed)) + "</td></tr>";
+    }
+    out += "</tbody></table>";
+  }
+  out += "</section>";
+}
+
+void notes(std::string& out, const ClassSummary& c) {
+  if (c.not_records.empty() && c.skipped_rows.empty() && c.repeated_sessions == 0) return;
+  out += "<section class=\"notes\"><h2>הערות על הקבצים</h2><ul>";
+  for (const Records::Skipped& f : c.not_records)
+    out += "<li>הקובץ " + bdi(f.file) +
+           (f.empty ? " ריק, ודולג." : " אינו קובץ רישום של התרגול, ודולג.") + "</li>";
+  for (const auto& [file, n] : c.skipped_rows)
+    out += "<li>בקובץ " + bdi(file) + " " +
+           (n == 1 ? std::string("שורה אחת לא נקראה ודולגה")
+                   : std::to_string(n) + " שורות לא נקראו ודולגו") +
+           ".</li>";
+  if (c.repeated_sessions > 0)
+    out += "<li>" +
+           (c.repeated_sessions == 1 ? std::string("מפגש אחד הופיע")
+                                     : std::to_string(c.repeated_sessions) + " מפגשים הופיעו") +
+           " ביותר מקובץ אחד ונספרו פעם אחת.</li>";
+  out += "</ul></section>";
+}
+
+std::string sheet_text(const std::string& s) {
+  // A name a spreadsheet would take for a formula stays text.
+  if (!s.empty() &&
+      (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r'))
+    return "'" + s;
+  return s;
+}
+
+}  // namespace
+
+std::string html_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&#39;";
+          break;
+        default:
+          out += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    // A whole, shortest-form UTF-8 sequence is kept; anything else is U+FFFD.
+    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    std::uint32_t cp = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
+    bool ok = len > 0 && c <= 0xF4 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+               cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0)))
+      ok = false;
+    if (!ok) {
+      put_utf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string render_html(const ClassSummary& c) {
+  std::string out;
+  out.reserve(std::size_t{64} * 1024);
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"he\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>דוח הכיתה</title><style>";
+  out += kStyle;
+  out += "</style></head><body><header><h1>דוח הכיתה</h1><p class=\"lead\">";
+  if (c.pupils.empty()) {
+    out += "בקבצים שנבחרו אין מפגשי תרגול.";
+  } else {
+    out += std::to_string(c.pupils.size()) + (c.pupils.size() == 1 ? " תלמיד" : " תלמידים") + ", " +
+           std::to_string(c.sessions) + (c.sessions == 1 ? " מפגש" : " מפגשים") + ", " +
+           date_of(c.first);
+    if (date_of(c.last) != date_of(c.first)) out += " עד " + date_of(c.last);
+    out += ".";
+  }
+  out += "</p></header>";
+  if (!c.pupils.empty()) {
+    glance(out, c);
+    kinds(out, c);
+    for (const Pupil& p : c.pupils) pupil(out, c, p);
+  }
+  notes(out, c);
+  out += "</body></html>\n";
+  return out;
+}
+
+std::string render_class_csv(const ClassSummary& c) {
+  std::string out = "\xEF\xBB\xBF";
+  std::vector<std::string> row = {"תלמיד"};
+  for (int ch : c.chapters) {
+    const std::string name = chapter_name(c, ch);
+    row.push_back(name + " – ציון אחרון");
+    row.push_back(name + " – ציון מיטבי");
+    row.push_back(name + " – מפגשים");
+  }
+  append_csv_row(out, row);
+  for (const Pupil& p : c.pupils) {
+    row.assign(1, sheet_text(p.name));
+    for (int ch : c.chapters) {
+      const ChapterLine& line = p.chapters[ch];
+      if (!line.played()) {
+        row.insert(row.end(), 3, std::string());
+        continue;
+      }
+      row.push_back(std::to_string(line.last));
+      row.push_back(std::to_string(line.best));
+      row.push_back(std::to_string(line.grades.size()));
+    }
+    append_csv_row(out, row);
+  }
+  return out;
+}
+
+}  // namespace report
