@@ -42,7 +42,13 @@
     const name = await choose();
     // The picker's choice stands for a ?pupil= beside it.
     for (let at = args.length - 1; at >= 0; --at) {
-      if (args[at] === '--pupil' || args[at].startsWith('--pupil=')) args.splice(at, 1);
+      if (args[at].startsWith('--pupil=')) {
+        args.splice(at, 1);
+      } else if (args[at] === '--pupil') {
+        // (--pupil NAME as two, as the learning platform's side gives it)
+        const value = at + 1 < args.length && !args[at + 1].startsWith('--');
+        args.splice(at, value ? 2 : 1);
+      }
     }
     args.push('--pupil=' + name);
     return true;
