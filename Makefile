@@ -55,9 +55,9 @@ web:
 	@cmake --build build/wasm -j $(JOBS) --target web_site
 	@echo "The page is in build/web/ (make web-serve shows it)"
 
+# Compressed, with the types a browser needs (scripts/serve_web.py).
 web-serve: web
-	@echo "Serving build/web at http://127.0.0.1:$(PORT)/ (Ctrl+C ends)"
-	@cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
+	@python3 scripts/serve_web.py build/web $(PORT)
 
 # The page as a SCORM 1.2 package for a learning platform, here as
 # geodrill-scorm-VERSION.zip. MASTERY: the grade counted as passed (empty: none).

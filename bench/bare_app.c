@@ -2,7 +2,8 @@
 /* The yardsticks for bench/run.sh: the least an SDL2 program does for each
    figure, through the same window surface and audio driver as geodrill.
 
-     bare_app idle W H [SAMPLES]    window and audio device open, waits for events
+     bare_app idle W H [SAMPLES]    window (and audio device, unless SAMPLES is 0) open,
+                                    waits for events
      bare_app frame W H             each key paints one 16x16 text cell and sends that rect
      bare_app tone W H SAMPLES      each key starts a 440 Hz tone at the device's next buffer
      bare_app present W H N [full]  N times: fill the whole surface and upload it;
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   }
 
   int samples = argc > 4 ? atoi(argv[4]) : 256;
-  if (strcmp(mode, "idle") == 0 || strcmp(mode, "tone") == 0) open_audio(samples);
+  if ((strcmp(mode, "idle") == 0 || strcmp(mode, "tone") == 0) && samples > 0) open_audio(samples);
   int colour = 0;
   SDL_Event e;
   while (SDL_WaitEvent(&e)) {

@@ -8,6 +8,7 @@ inside a virtual display; prints a Markdown table.
 usage: measure.py BUILD_DIR   (ROUNDS=N in the environment: rounds, default 5)
 """
 import glob
+import json
 import os
 import shutil
 import statistics
@@ -26,6 +27,7 @@ work = tempfile.mkdtemp(prefix="geodrill-bench-")
 quiet = subprocess.DEVNULL
 silent_audio = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/null"}
 rows = []  # (figure, unit, geodrill values, bare values or None)
+notes = []  # rows refused, and why
 loads = [os.getloadavg()[0]]
 
 
@@ -65,23 +67,37 @@ def cpu_ns(pid):
     return total
 
 
+def wakeups(pid):
+    """Context switches of every thread of a process so far: each time one
+    of them slept and woke, or was put off the CPU."""
+    total = 0
+    for f in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(f) as fh:
+                for line in fh:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def idle_ms_per_s(p, seconds=2.0):
-    c0, t0 = cpu_ns(p.pid), time.monotonic()
+    """CPU (ms a second) and wake-ups (a second) of an idle process."""
+    c0, w0, t0 = cpu_ns(p.pid), wakeups(p.pid), time.monotonic()
     time.sleep(seconds)
-    return (cpu_ns(p.pid) - c0) / 1e6 / (time.monotonic() - t0)
+    dt = time.monotonic() - t0
+    return (cpu_ns(p.pid) - c0) / 1e6 / dt, (wakeups(p.pid) - w0) / dt
 
 
 def first_frame(cmd, extra):
-    """Wall time to the first frame (the process ends there) and peak RSS.
-    GNU time reports the peak: the rusage of a child of this Python process
-    would count the copy of Python it was forked from."""
-    rss_file = os.path.join(work, "rss")
-    t0 = time.perf_counter()
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, *cmd], env=env(extra),
-                   stdout=quiet, stderr=quiet, check=True, timeout=60)
-    ms = (time.perf_counter() - t0) * 1e3
-    with open(rss_file) as f:
-        return ms, int(f.read().split()[-1]) / 1024
+    """Time from the start to the X server's first Damage event on a window
+    the program made (its first frame on the screen, as xprobe sees it), and
+    its peak memory (the program ends at its first frame)."""
+    out = subprocess.run([probe, "first", *cmd], env=env(extra), check=True, capture_output=True,
+                         text=True, timeout=60)
+    us, kib = out.stdout.split()[:2]
+    return float(us) / 1e3, int(kib) / 1024
 
 
 def interleave(pairs):
@@ -120,6 +136,12 @@ def startup():
 
 
 # --- idle CPU and key to frame ----------------------------------------------
+# geodrill pauses an audio device that has had nothing to play for 2 s; each
+# state is measured after longer than that, beside the bare program with no
+# audio device at all.
+IDLE_SETTLE_S = 3.0
+
+
 def idle_and_frame():
     idle = {"title": [], "menu": [], "answer field": []}
     frame_g = []
@@ -128,13 +150,13 @@ def idle_and_frame():
         p = spawn([geo, "--scale", "2"], silent_audio)
         try:
             xprobe("keys", "geodrill")  # waits for the window
-            time.sleep(1.0)  # the audio device opens after the first frame
+            time.sleep(IDLE_SETTLE_S)  # the audio device opens after the first frame
             idle["title"].append(idle_ms_per_s(p))
             xprobe("keys", "geodrill", "x", "2", "1")
-            time.sleep(0.5)
+            time.sleep(IDLE_SETTLE_S)
             idle["menu"].append(idle_ms_per_s(p))
             xprobe("keys", "geodrill", "1")
-            time.sleep(0.5)
+            time.sleep(IDLE_SETTLE_S)
             idle["answer field"].append(idle_ms_per_s(p))
             frame_g.extend(xprobe("frame", "geodrill", "20", "1", "BackSpace"))
         finally:
@@ -144,7 +166,7 @@ def idle_and_frame():
     bare_idle, frame_b = [], []
 
     def bare_round():
-        p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "256"], silent_audio)
+        p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "0"], silent_audio)
         try:
             xprobe("keys", "bare")
             time.sleep(1.0)
@@ -161,7 +183,10 @@ def idle_and_frame():
 
     interleave([geodrill_round, bare_round])
     for state, vals in idle.items():
-        add(f"idle CPU at the {state}", "ms/s", vals, bare_idle)
+        add(f"idle CPU at the {state} (bare: no audio device)", "ms/s", [v[0] for v in vals],
+            [v[0] for v in bare_idle])
+        add(f"idle wake-ups at the {state} (bare: no audio device)", "1/s", [v[1] for v in vals],
+            [v[1] for v in bare_idle])
     add("key to changed frame, 1280x960", "ms", [v / 1e3 for v in frame_g], [v / 1e3 for v in frame_b])
 
 
@@ -192,32 +217,79 @@ def tone():
     add("key to first tone sample at the device (256 samples)", "ms", [v / 1e3 for v in g],
         [v / 1e3 for v in b])
 
+    def record_round():
+        record = os.path.join(work, "record.csv")
+        if os.path.exists(record):
+            os.remove(record)
+        p = spawn([geo, "--scale", "2", "--record", record], device)
+        try:
+            xprobe("keys", "geodrill", "x", "2", "1", "1")
+            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x")
+        finally:
+            stop(p)
+
+    g, b = interleave([record_round, bare_round])
+    add("key to first tone sample at the device, --record", "ms", [v / 1e3 for v in g],
+        [v / 1e3 for v in b])
+
+    # After 4 s of silence (geodrill's device paused after 2 s), beside the
+    # bare program's device that never stops.
+    def silence_round():
+        p = spawn([geo, "--scale", "2"], device)
+        try:
+            xprobe("keys", "geodrill", "x", "2", "1", "1")
+            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x", "4000")
+        finally:
+            stop(p)
+
+    def bare_silence_round():
+        p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
+        try:
+            return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-", "4000")
+        finally:
+            stop(p)
+
+    g, b = interleave([silence_round, bare_silence_round])
+    add("key to first tone sample at the device, after 4 s of silence", "ms", [v / 1e3 for v in g],
+        [v / 1e3 for v in b])
+
 
 # --- CPU per present ----------------------------------------------------------
 def present():
-    def run(cmd):
-        out = subprocess.run(cmd, check=True, capture_output=True, text=True, timeout=300)
-        return float(out.stdout.split()[0])
+    refused = []
 
-    for label, arg, bare in [
-        ("scale 1 (640x480)", "1", ["640", "480"]),
-        ("scale 2 (1280x960)", "2", ["1280", "960"]),
-        ("scale 3 (1920x1440)", "3", ["1920", "1440"]),
-        ("scale 4 (2560x1920)", "4", ["2560", "1920"]),
-        ("full screen (1920x1080)", "full", ["640", "480", "200", "full"]),
+    def run(cmd, named):
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True, timeout=300)
+        fields = out.stdout.split()
+        if fields[2] != named:
+            refused.append(f"{os.path.basename(cmd[0])} {' '.join(cmd[1:])}: window {fields[2]}, not {named}")
+        return float(fields[0])
+
+    for label, arg, bare, named in [
+        ("scale 1 (640x480)", "1", ["640", "480"], "640x480"),
+        ("scale 2 (1280x960)", "2", ["1280", "960"], "1280x960"),
+        ("scale 3 (1920x1440)", "3", ["1920", "1440"], "1920x1440"),
+        ("scale 4 (2560x1920)", "4", ["2560", "1920"], "2560x1920"),
+        ("full screen (1920x1080)", "full", ["640", "480", "200", "full"], "1920x1080"),
     ]:
         bare_cmd = [os.path.join(bench, "bare_app"), "present", *bare]
         if len(bare) == 2:
             bare_cmd.append("200")
         whole, text, fill = [], [], []
+        refused.clear()
         for r in range(rounds):
             jobs = [
-                lambda: whole.append(run([os.path.join(bench, "present_bench"), arg, "200", "whole"])),
-                lambda: text.append(run([os.path.join(bench, "present_bench"), arg, "200", "text"])),
-                lambda: fill.append(run(bare_cmd)),
+                lambda: whole.append(run([os.path.join(bench, "present_bench"), arg, "200", "whole"], named)),
+                lambda: text.append(run([os.path.join(bench, "present_bench"), arg, "200", "text"], named)),
+                lambda: fill.append(run(bare_cmd, named)),
             ]
             for j in jobs if r % 2 == 0 else reversed(jobs):
                 j()
+        if refused:
+            # A window of another size measures another figure: no row for it.
+            notes.append(f"CPU per present, {label}: refused, {refused[0]}")
+            print(f"  refused: CPU per present, {label} ({refused[0]})", file=sys.stderr, flush=True)
+            continue
         add(f"CPU per present, {label}, every pixel changed", "us", whole, fill)
         add(f"CPU per present, {label}, one answer digit changed", "us", text, fill)
 
@@ -246,11 +318,14 @@ def headless():
         ("headless, 20,000 exercises, no output", 20000, []),
         ("headless, 10,000 exercises, --trace", 10000, ["--trace", os.path.join(work, "t.jsonl")]),
         ("headless, 200 exercises, --shots", 200, ["--shots", os.path.join(work, "shots")]),
+        ("headless, 10,000 exercises, --record", 10000, ["--record", os.path.join(work, "r.csv")]),
     ]
     for label, n, opts in runs:
         script = key_script(n)
         vals = []
         for _ in range(rounds):
+            if os.path.exists(os.path.join(work, "r.csv")):
+                os.remove(os.path.join(work, "r.csv"))
             shutil.rmtree(os.path.join(work, "shots"), ignore_errors=True)
             os.makedirs(os.path.join(work, "shots"))
             t0 = time.perf_counter()
@@ -259,6 +334,23 @@ def headless():
             vals.append(n / (time.perf_counter() - t0))
         add(label, "exercises/s", vals, None)
     shutil.rmtree(os.path.join(work, "shots"), ignore_errors=True)
+
+
+# --- the page -----------------------------------------------------------------
+def page():
+    """The page's first frame beside a bare emscripten page, in headless
+    Chromium (bench/web_startup.mjs), when the page and the browser tests'
+    packages are built."""
+    src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if not (os.path.exists(os.path.join(src, "build/web/index.html"))
+            and os.path.isdir(os.path.join(src, "tests/web/node_modules"))):
+        notes.append("the page: not measured (no build/web or tests/web/node_modules)")
+        return
+    out = subprocess.run(["node", os.path.join(src, "bench/web_startup.mjs"), str(rounds * 3)],
+                         check=True, capture_output=True, text=True, timeout=900)
+    r = json.loads(out.stdout.strip().splitlines()[-1])
+    add("page first frame, served gzipped", "ms", r["geodrill"]["ms"], r["bare"]["ms"])
+    add("page bytes sent, gzipped", "KiB", [r["geodrill"]["bytes"] / 1024], [r["bare"]["bytes"] / 1024])
 
 
 def fmt(vals):
@@ -270,7 +362,7 @@ def fmt(vals):
 
 
 def main():
-    steps = [startup, idle_and_frame, tone, present, headless]
+    steps = [startup, idle_and_frame, tone, present, headless, page]
     only = os.environ.get("ONLY")
     for step in steps:
         if only and step.__name__ not in only.split(","):
@@ -287,6 +379,8 @@ def main():
             mb = statistics.median(b)
             ratio = f"{statistics.median(g) / mb:.2f}" if mb > 0 else "–"
         print(f"| {figure} | {unit} | {fmt(g)} | {fmt(b)} | {ratio} |")
+    for n in notes:
+        print(f"\n{n}")
     shutil.rmtree(work, ignore_errors=True)
 
 

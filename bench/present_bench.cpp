@@ -38,14 +38,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: present_bench SCALE|full N whole|text\n");
     return 2;
   }
-  plat::sdl::WindowOptions o;
+  backends::sdl::WindowOptions o;
   o.fullscreen = std::strcmp(argv[1], "full") == 0;
   o.scale = o.fullscreen ? 0 : std::atoi(argv[1]);
   o.want_audio = false;
   const int n = std::atoi(argv[2]);
   const bool whole = std::strcmp(argv[3], "whole") == 0;
   std::string error;
-  auto b = plat::sdl::open_window(o, error);
+  auto b = backends::sdl::open_window(o, error);
   if (!b) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

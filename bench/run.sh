@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Every benchmark of geodrill against the bare program doing the same work,
 # side by side in one run: first frame and peak memory, idle CPU, key to
-# frame, key to tone, CPU per present, headless exercises per second.
+# frame, key to tone (also with --record), CPU per present, headless exercises
+# per second (also with --record), the page's first frame.
 # Builds the bench preset, installs what it needs, runs on its own virtual
 # display (Xvfb, 1920x1080, no GPU) with SDL's disk audio driver.
 #
@@ -27,13 +28,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 echo "Building the bench preset in $build"
+mkdir -p "$src/build"
 { cmake --preset bench -S "$src" &&
   cmake --build "$build" -j2 --target geodrill bare_sdl bare_app present_bench xprobe unbuffered_open; } \
   >"$build.log" 2>&1 || { echo "build failed, see $build.log" >&2; exit 1; }
 
 # A display of our own: Xvfb picks a free number and says which.
 fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$fd_file"' EXIT
 for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
@@ -41,6 +43,12 @@ for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$fd_file")"
 unset WAYLAND_DISPLAY
 export GEODRILL_PRESENT=surface
+
+# The page beside a bare emscripten page (bench/web_startup.mjs): the
+# browser build and the browser tests' packages.
+echo "Building the page (make web)"
+{ "$src/scripts/setup.sh" --test && make -C "$src" --no-print-directory web; } >>"$build.log" 2>&1 ||
+  echo "the page could not be built (see $build.log): its rows are left out" >&2
 
 echo "Measuring on $DISPLAY, $(nproc) cores; this takes a few minutes"
 python3 "$src/bench/measure.py" "$build"

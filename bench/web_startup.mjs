@@ -108,5 +108,8 @@ for (const r of [g, b]) {
       `${r.max.toFixed(1).padStart(7)} ${String(r.bytes).padStart(9)}`,
   );
 }
-console.log(`geodrill / bare: ${(g.median / b.median).toFixed(2)}x (aim: at most 1.5x); ` +
-  `geodrill's page ${(g.bytes / 1024).toFixed(0)} KiB gzipped (aim: under 300 KB)`);
+console.log(`geodrill / bare: ${(g.median / b.median).toFixed(2)}x (aim: at most 1.3x); ` +
+  `geodrill's page ${(g.bytes / 1024).toFixed(0)} KiB gzipped`);
+// Every load, for bench/measure.py.
+const all = (which) => ({ ms: results[which].map((r) => r.ms), bytes: results[which][0].bytes });
+console.log(JSON.stringify({ geodrill: all('geodrill'), bare: all('bare') }));

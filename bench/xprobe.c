@@ -8,28 +8,38 @@
      xprobe frame NAME N KEY_A KEY_B
          N times, KEY_A and KEY_B in turn: the time from the press to the
          window's next damage (its changed frame on the X server)
-     xprobe tone NAME FIFO BUFFER N PRE KEY POST
+     xprobe tone NAME FIFO BUFFER N PRE KEY POST [SILENCE_MS]
          reads the audio stream (mono 16-bit, 44100 Hz) that SDL's disk driver
          writes into FIFO, BUFFER samples a write; N times: presses PRE (or
          "-" for none), then KEY, and takes the time from KEY's press to its
          first non-silent sample, at the moment the device plays it (the write
          that holds it, plus its place in that buffer); waits for the sound to
-         end and presses POST ("-": none)
+         end and presses POST ("-": none); with SILENCE_MS, waits that long
+         in silence before each PRE
+
+     xprobe first CMD [ARG...]
+         starts CMD and takes the time from its start to the X server's first
+         Damage event on the screen (its first frame; nothing else may draw on
+         the display meanwhile); prints that time, then the peak memory of CMD
+         in KiB once it ends
 
    Each time is printed in microseconds, one a line. */
 #define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): for the POSIX calls
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -202,11 +212,13 @@ static void* reader(void* arg) {
   return NULL;
 }
 
-static int tone(Display* d, int n, const char* pre, const char* key, const char* post) {
+static int tone(Display* d, int n, const char* pre, const char* key, const char* post,
+                int silence_ms) {
   pthread_t th = 0;
   pthread_create(&th, NULL, reader, NULL);
   sleep_ms(1000); /* the device opens once it has a reader */
   for (int i = 0; i < n; ++i) {
+    if (silence_ms > 0) sleep_ms(silence_ms);
     if (strcmp(pre, "-") != 0) {
       press(d, pre, 1);
       sleep_ms(250);
@@ -249,6 +261,40 @@ static int tone(Display* d, int n, const char* pre, const char* key, const char*
   return 0;
 }
 
+/* --- first */
+
+/* The screen's Damage, watched on the root window from before the program
+   starts: the first change on the screen after the start is the program's
+   first frame (nothing else draws on the bench's own display). */
+static int first_frame(Display* d, char** cmd) {
+  int err_base = 0;
+  if (!XDamageQueryExtension(d, &damage_event, &err_base)) {
+    fprintf(stderr, "xprobe: no Damage extension\n");
+    return 1;
+  }
+  Damage dmg = XDamageCreate(d, DefaultRootWindow(d), XDamageReportNonEmpty);
+  drain_damage(d, dmg);
+  const double t0 = now_us();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(cmd[0], cmd);
+    _exit(127);
+  }
+  const int got = wait_damage(d, dmg, 10000);
+  const double t1 = now_us();
+  int status = 0;
+  struct rusage ru;
+  memset(&ru, 0, sizeof ru);
+  if (!got) kill(pid, SIGKILL);
+  wait4(pid, &status, 0, &ru);
+  if (!got) {
+    fprintf(stderr, "xprobe: no frame from %s\n", cmd[0]);
+    return 1;
+  }
+  printf("%.0f\n%ld\n", t1 - t0, ru.ru_maxrss);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: see bench/xprobe.c\n");
@@ -264,6 +310,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "xprobe: no XTest extension\n");
     return 1;
   }
+  if (strcmp(argv[1], "first") == 0) return first_frame(d, argv + 2);
   Window w = wait_window(d, argv[2]);
   XSetInputFocus(d, w, RevertToParent, CurrentTime);
   XSync(d, False);
@@ -274,11 +321,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (strcmp(argv[1], "frame") == 0 && argc == 6) return frame(d, w, atoi(argv[3]), argv[4], argv[5]);
-  if (strcmp(argv[1], "tone") == 0 && argc == 9) {
+  if (strcmp(argv[1], "frame") == 0 && argc == 6)
+    return frame(d, w, atoi(argv[3]), argv[4], argv[5]);
+  if (strcmp(argv[1], "tone") == 0 && (argc == 9 || argc == 10)) {
     fifo_path = argv[3];
     buffer_samples = atoi(argv[4]);
-    return tone(d, atoi(argv[5]), argv[6], argv[7], argv[8]);
+    return tone(d, atoi(argv[5]), argv[6], argv[7], argv[8], argc == 10 ? atoi(argv[9]) : 0);
   }
   fprintf(stderr, "usage: see bench/xprobe.c\n");
   return 2;

@@ -11,14 +11,15 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 web=false
 browser=false
 case "${1:-}" in
-  # the tests also read the record back with python3, validate the installed desktop
-  # entry and metainfo and build a .deb; make test lints with clang-tidy and tests
+  # the tests also read the record back with python3 and LibreOffice, validate the
+  # installed desktop entry and metainfo and build a .deb; make test lints with clang-tidy and tests
   # the browser build in Chromium (xmllint checks the learning-platform manifest);
   # the window runs on a real X server (Xvfb, with Mesa's software GL for the GPU
-  # path), destroyed from outside by xdotool; lintian checks the package
+  # path), destroyed from outside by xdotool, its title and icon read back by
+  # xprop (x11-utils); lintian checks the package
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xdotool libgl1-mesa-dri libxml2-utils lintian)
+               xvfb xdotool x11-utils libgl1-mesa-dri libxml2-utils lintian libreoffice-calc-nogui)
     web=true
     browser=true
     ;;

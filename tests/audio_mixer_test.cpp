@@ -125,7 +125,7 @@ TEST(HeadlessAudio, WavIsTheTimelineSampleBySample) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "geodrill-mixer-test.wav").string();
   std::string error;
-  auto b = plat::headless::HeadlessBackend::create({}, error);
+  auto b = backends::headless::HeadlessBackend::create({}, error);
   ASSERT_TRUE(b) << error;
   plat::OutputFile wav("audio file", path, plat::OutputFile::Mode::Truncate, true);
   ASSERT_TRUE(wav.open(error)) << error;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "dos/text.h"
@@ -101,6 +103,53 @@ TEST(Flow, FirstMenuDecorationIsTheSameInEveryRun) {
   fs::remove_all(dir);
 }
 
+// A record's rows as "session chapter exercise" (the exercise's letters
+// only), a summary row with "asked right grade" after it; by the header's
+// names, in either of the record's layouts.
+std::vector<std::string> record_sessions(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = csv.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // past the byte-order mark
+  while (at < csv.size()) {
+    std::size_t end = csv.find("\r\n", at);
+    if (end == std::string::npos) end = csv.size();
+    std::vector<std::string> fields(1);
+    for (std::size_t i = at; i < end; ++i) {
+      if (csv[i] == ',')
+        fields.emplace_back();
+      else
+        fields.back() += csv[i];
+    }
+    rows.push_back(fields);
+    at = end + 2;
+  }
+  if (rows.empty()) return {};
+  auto column = [&](const char* first, const char* second) {
+    for (std::size_t i = 0; i < rows[0].size(); ++i)
+      if (rows[0][i] == first || rows[0][i] == second) return i;
+    ADD_FAILURE() << "no column " << first;
+    return std::size_t{0};
+  };
+  const std::size_t session = column("Session", "מפגש"), chapter = column("Chapter", "פרק"),
+                    exercise = column("Exercise", "תרגיל"), asked = column("Asked", "נשאלו"),
+                    right = column("Right", "נכונות"), grade = column("Grade", "ציון");
+  std::vector<std::string> out;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const auto& f = rows[r];
+    if (f.size() != rows[0].size()) {
+      ADD_FAILURE() << "row " << r << " has " << f.size() << " fields";
+      continue;
+    }
+    const bool summary = f[exercise] == "summary" || f[exercise] == "סיכום";
+    std::string line = f[session] + " " + f[chapter] + " ";
+    if (summary)
+      line += "summary " + f[asked] + " " + f[right] + " " + f[grade];
+    else
+      line += f[exercise].substr(0, f[exercise].find_first_of("0123456789"));
+    out.push_back(line);
+  }
+  return out;
+}
+
 // The lab's kiosk: the key after the grades brings the title again, as a
 // new program start would show it, and each run is a session of its own in
 // the record; the run ends only from inside a wait (here the script's end).
@@ -123,19 +172,18 @@ TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
     if (!kiosk) {
       EXPECT_EQ(r.code, 0);  // the rest of the script is never read
       EXPECT_EQ(count_text(r, kSoundTitle), 1);
-      EXPECT_EQ(csv.find(",2,"), std::string::npos) << csv;
+      EXPECT_EQ(record_sessions(csv), (std::vector<std::string>{"1 1 QZ", "1 1 summary 1 0 0"}))
+          << csv;
       continue;
     }
     EXPECT_EQ(r.code, 3);  // the third run's title ran the script out
     EXPECT_EQ(count_text(r, kSoundTitle), 2);
     EXPECT_EQ(count_text(r, kGrades), 2);
     // Session 1 in chapter 1, wrong; session 2 in chapter 4, right; each
-    // with its summary.
-    EXPECT_NE(csv.find(",1,1,זויות,QZ"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",1,1,זויות,summary,,,,,1,0,0"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",2,4,ריבועים,QR"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",2,4,ריבועים,summary,,,,,1,1,100"), std::string::npos) << csv;
-    EXPECT_EQ(csv.find(",3,"), std::string::npos) << csv;
+    // with its summary, and no third.
+    EXPECT_EQ(record_sessions(csv), (std::vector<std::string>{"1 1 QZ", "1 1 summary 1 0 0",
+                                                              "2 4 QR", "2 4 summary 1 1 100"}))
+        << csv;
     // Run 1 reads eight keys (title, sound, tone, menu, answer, verdict,
     // menu, grades); run 2 shows its title and its first menu as run 1 did.
     const std::string title = slurp(shots / "shot-0001.png");

@@ -49,6 +49,12 @@ Result run_program(const std::vector<std::string>& args, const fs::path& dir, rl
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A window run that cannot start would show its box on a desktop the
+    // test runs under; here there is none. Nor any settings file of the
+    // machine's or the user's: the run is what its arguments say.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("XDG_CONFIG_HOME", (dir / ".no-settings").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (dir / ".no-settings").c_str(), 1);
     if (!read_only.empty() && (unshare(CLONE_NEWNS) != 0 ||
                                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
       _exit(kNotHere);
@@ -210,6 +216,8 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "bad sound card setting \"\\x1b]0;pwned\\x07\""},
       {"a 100 kB value", {"--display", std::string(100000, 'a')}, 2,
        "'" + std::string(80, 'a') + "...' (vga, ega or cga)"},
+      {"a NUL byte in a key script", {"--headless", "--keys-file", "k"}, 2,
+       "a NUL byte in the key script at offset 1 is no key", {{"k", std::string("x\0x", 3)}}},
       {"binary bytes in a key script", {"--headless", "--keys-file", "k"}, 2,
        "unknown key <\\x1b[2J\\x9b\\x00> in key script", {{"k", std::string("ab<\x1b[2J\x9b\0>", 10)}}},
   };

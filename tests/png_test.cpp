@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,8 +48,9 @@ bool decode(const fs::path& path, Decoded& out) {
   return true;
 }
 
+// One a process: two checkouts' tests may run side by side.
 fs::path fresh_dir(const std::string& name) {
-  fs::path d = fs::temp_directory_path() / name;
+  fs::path d = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
@@ -72,11 +74,11 @@ TEST(Shots, DecodeToTheDisplayedFramebufferAsSmallPalettePngs) {
     OutTextXY(20, 150, "shot");
 
     const fs::path dir = fresh_dir("geodrill-png-shots");
-    plat::headless::Options o;
+    backends::headless::Options o;
     o.keys = "x";
     o.shots_dir = dir.string();
     std::string error;
-    auto shooter = plat::headless::HeadlessBackend::create(o, error);
+    auto shooter = backends::headless::HeadlessBackend::create(o, error);
     ASSERT_TRUE(shooter) << error;
     plat::install_backend(shooter.get());
     ReadKey();  // the shot is taken as the key is read

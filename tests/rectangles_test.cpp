@@ -13,8 +13,10 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "support/harness.h"
+#include "support/pixels.h"
 #include "support/seed_table.h"
 
+using testing_support::expect_pixels;
 using testing_support::Harness;
 using testing_support::json_field;
 using testing_support::seed_case_name;
@@ -146,15 +148,6 @@ TEST(Rectangles, StripExercisesShowNoComputationAfterAWrongAnswer) {
   for (const auto& t : h.texts())
     if (t.y == 17 * 26) computation = t.text == utf8(" " + STANS + ":בושיחה"_t);
   EXPECT_TRUE(computation);
-}
-
-struct Pixel {
-  int x, y, color;
-};
-
-void expect_pixels(const char* what, const std::vector<Pixel>& px) {
-  for (const auto& p : px)
-    EXPECT_EQ(GetPixel(p.x, p.y), p.color) << what << " at " << p.x << "," << p.y;
 }
 
 TEST(Rectangles, FiguresAtTheirGridPositions) {

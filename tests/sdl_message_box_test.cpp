@@ -23,7 +23,8 @@ TEST(MessageBox, HebrewLinesInVisualOrderWithPathsAndNumbersAsTheyAre) {
       {"dana levi", "dana levi"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::sdl::visual_order(c.logical), c.shown) << c.logical;
+  for (const auto& c : cases)
+    EXPECT_EQ(backends::sdl::visual_order(c.logical), c.shown) << c.logical;
 }
 
 }  // namespace

@@ -70,12 +70,12 @@ TEST(SdlPresent, ChangedPartsAndWholeFramesShowTheFramebuffer) {
     SCOPED_TRACE(testing::Message()
                  << "display " << static_cast<int>(c.display) << " scale " << c.scale);
     graph::reset();
-    plat::sdl::WindowOptions opt;
+    backends::sdl::WindowOptions opt;
     opt.scale = c.scale;
     opt.fullscreen = c.scale == 0;
     opt.want_audio = false;
     std::string error;
-    auto b = plat::sdl::open_window(opt, error);
+    auto b = backends::sdl::open_window(opt, error);
     ASSERT_NE(b, nullptr) << error;
     graph::set_detected_display(c.display);
     int driver = Detect, mode = 0;
@@ -128,7 +128,7 @@ TEST(SdlPresent, RowWideningTakesAnyByte) {
     src[i] = static_cast<std::uint8_t>(i % 16);  // a block of 0..15
   for (int scale = 1; scale <= 5; ++scale) {
     std::vector<std::uint32_t> out(src.size() * scale);
-    plat::sdl::widen_row(src.data(), static_cast<int>(src.size()), lut, scale, out.data());
+    backends::sdl::widen_row(src.data(), static_cast<int>(src.size()), lut, scale, out.data());
     for (std::size_t i = 0; i < out.size(); ++i)
       ASSERT_EQ(out[i], lut[src[i / scale]]) << "scale " << scale << " at " << i;
   }

@@ -23,8 +23,8 @@
 
 namespace {
 
+using backends::sdl::dos_key_code;
 using plat::kExtendedKey;
-using plat::sdl::dos_key_code;
 
 struct KeyCase {
   SDL_Scancode sc;
@@ -109,9 +109,9 @@ class SdlWindow : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     graph::reset();
     std::string error;
-    plat::sdl::WindowOptions opt;
+    backends::sdl::WindowOptions opt;
     opt.scale = 1;
-    backend_ = plat::sdl::open_window(opt, error);
+    backend_ = backends::sdl::open_window(opt, error);
     ASSERT_NE(backend_, nullptr) << error;
     EXPECT_TRUE(error.empty());
   }
@@ -222,6 +222,61 @@ TEST_F(SdlWindow, ClosingTheWindowEndsTheRunWithCodeZero) {
   }
 }
 
+TEST_F(SdlWindow, TakesTheMenusHebrewNameAsItsTitle) {
+  SDL_Window* w = SDL_GetWindowFromID(1);
+  if (!w) w = SDL_GetKeyboardFocus();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "גאודריל");
+}
+
+// A lab's kiosk: the full screen stays whatever the pupil presses, the
+// window's own keys never reach the program, and the teacher's chord ends
+// the run as closing a window does outside the kiosk.
+TEST(SdlKiosk, FullScreenStaysWindowKeysAreIgnoredAndTheTeachersChordEnds) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  graph::reset();
+  std::string error;
+  backends::sdl::WindowOptions opt;
+  opt.kiosk = true;
+  opt.want_audio = false;
+  auto backend = backends::sdl::open_window(opt, error);
+  ASSERT_NE(backend, nullptr) << error;
+  SDL_Window* w = SDL_GetKeyboardFocus();
+  if (!w) w = SDL_GetWindowFromID(1);
+  ASSERT_NE(w, nullptr);
+  const auto fullscreen = [w] { return (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0; };
+  EXPECT_TRUE(fullscreen());
+
+  push_key(SDL_SCANCODE_F11, SDLK_F11);
+  push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+  push_key(SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(w);
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  push_key(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_LSHIFT);  // two of the three: a key
+  push_key(SDL_SCANCODE_1, SDLK_1);
+  EXPECT_TRUE(backend->wait_key(1000));
+  EXPECT_EQ(backend->read_key(), 17);  // Ctrl+Q
+  EXPECT_EQ(backend->read_key(), '1');
+  EXPECT_FALSE(backend->key_waiting());
+  EXPECT_TRUE(fullscreen());
+
+  // Ctrl+Alt+Shift+Q by the key's place: on a Hebrew layout that key is '/'.
+  push_key(SDL_SCANCODE_Q, SDLK_SLASH, KMOD_LCTRL | KMOD_RALT | KMOD_RSHIFT);
+  try {
+    backend->read_key();
+    FAIL() << "read_key returned";
+  } catch (const plat::RunEnd& end) {
+    EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(end.message.empty());
+  }
+  backend.reset();
+  graph::reset();
+}
+
 TEST_F(SdlWindow, OpensAMixerAndStampsTones) {
   plat::AudioMixer* m = backend_->mixer();
   ASSERT_NE(m, nullptr) << "the dummy audio driver gives a device";
@@ -233,12 +288,59 @@ TEST_F(SdlWindow, OpensAMixerAndStampsTones) {
   EXPECT_LT(backend_->clock_ms(), 24u * 3600 * 1000);
 }
 
+namespace {
+// The status of the window's audio device (the only one open).
+SDL_AudioStatus device_status() {
+  for (SDL_AudioDeviceID id = 1; id < 16; ++id) {
+    const SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id);
+    if (s != SDL_AUDIO_STOPPED) return s;
+  }
+  return SDL_AUDIO_STOPPED;
+}
+}  // namespace
+
+TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  graph::reset();
+  std::string error;
+  backends::sdl::WindowOptions opt;
+  opt.scale = 1;
+  opt.idle_audio_pause_ms = 40;
+  auto b = backends::sdl::open_window(opt, error);
+  ASSERT_NE(b, nullptr) << error;
+  plat::AudioMixer* m = b->mixer();
+  ASSERT_NE(m, nullptr) << "the dummy audio driver gives a device";
+
+  // A tone keeps the device going through a key wait.
+  b->tone(440);
+  b->wait_key(150);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  // Silent for longer than the idle time: the wait pauses it.
+  b->tone(0);
+  b->wait_key(300);
+  ASSERT_EQ(device_status(), SDL_AUDIO_PAUSED);
+  const std::uint64_t parked_at = m->position();
+  b->wait_key(100);
+  EXPECT_EQ(m->position(), parked_at) << "a paused device asks for nothing";
+
+  // The next tone resumes it and is played from the device's next request.
+  b->tone(660);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  b->wait_key(100);
+  EXPECT_GT(m->position(), parked_at);
+  EXPECT_FALSE(m->silent());
+  b->tone(0);
+  b.reset();  // closes a device that may be paused again
+  graph::reset();
+}
+
 TEST(SdlOpen, NoDisplayGivesAOneLineCause) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;
-  auto b = plat::sdl::open_window({}, error);
+  auto b = backends::sdl::open_window({}, error);
   if (old) {
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   } else {
@@ -259,7 +361,7 @@ TEST(SdlOpen, NoDisplayAtAllIsRefusedNotHiddenOffscreen) {
     unsetenv(name);
   }
   std::string error;
-  auto b = plat::sdl::open_window({}, error);
+  auto b = backends::sdl::open_window({}, error);
   for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(b, nullptr);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
@@ -297,9 +399,9 @@ TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
       std::filesystem::temp_directory_path() / ("geodrill-hangup-" + std::to_string(getpid()));
   app::WindowFactory factory = [](const app::Options&,
                                   std::string& error) -> std::unique_ptr<plat::Backend> {
-    plat::sdl::WindowOptions w;
+    backends::sdl::WindowOptions w;
     w.scale = 1;
-    auto b = plat::sdl::open_window(w, error);
+    auto b = backends::sdl::open_window(w, error);
     if (!b) return nullptr;
     return std::make_unique<HangupAtFirstKey>(std::move(b));
   };
@@ -325,11 +427,11 @@ TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
 TEST(SdlOpen, AScaleThatDoesNotFitTheDesktopGivesTheLargestThatFits) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   graph::reset();
-  plat::sdl::WindowOptions w;
+  backends::sdl::WindowOptions w;
   w.scale = 2;
   std::string error;
   testing::internal::CaptureStderr();
-  auto b = plat::sdl::open_window(w, error);
+  auto b = backends::sdl::open_window(w, error);
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_NE(b, nullptr) << error;
   SDL_Window* win = SDL_GetWindowFromID(1);

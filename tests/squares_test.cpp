@@ -13,8 +13,10 @@
 #include "dos/text.h"
 #include "quiz/question.h"
 #include "support/harness.h"
+#include "support/pixels.h"
 #include "support/seed_table.h"
 
+using testing_support::expect_pixels;
 using testing_support::Harness;
 using testing_support::json_field;
 using testing_support::seed_case_name;
@@ -154,15 +156,6 @@ TEST(Squares, ComputationLineAfterAWrongAnswer) {
     EXPECT_EQ(json_field(s.h->events("verdict")[0], "right"), "false");
   }
   EXPECT_NE(utf8(want8).find("\u221A"), std::string::npos);
-}
-
-struct Pixel {
-  int x, y, color;
-};
-
-void expect_pixels(const char* what, const std::vector<Pixel>& px) {
-  for (const auto& p : px)
-    EXPECT_EQ(GetPixel(p.x, p.y), p.color) << what << " at " << p.x << "," << p.y;
 }
 
 TEST(Squares, FiguresAtTheirGridPositions) {

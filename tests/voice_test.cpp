@@ -129,10 +129,10 @@ TEST_F(Voice, AVoiceNobodyStopsPlaysToItsEndAndTheDriverIsFree) {
 
 TEST_F(Voice, AnEndlessRepeatNobodyLeavesEndsAtTheTimeLimit) {
   auto h = run_with_card("");
-  plat::headless::Options o;
+  backends::headless::Options o;
   o.max_virtual_s = 5;
   std::string error;
-  auto short_lived = plat::headless::HeadlessBackend::create(o, error);
+  auto short_lived = backends::headless::HeadlessBackend::create(o, error);
   ASSERT_TRUE(short_lived) << error;
   plat::install_backend(short_lived.get());
   auto end = h->run([] { OUTPUT_FILE("loop.voc"); });

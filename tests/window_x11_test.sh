@@ -2,16 +2,20 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The window on a real X server (Xvfb): each present path stays open until it
 # is told to end, and ends with exit 0; a window destroyed by another client
-# still ends the run with exit 6.
-#   window_x11_test.sh PROGRAM WORKDIR
-# Skipped (77) where Xvfb or xdotool is missing.
+# still ends the run with exit 6. The window's name, class and icon as a
+# window manager reads them; a kiosk that a close request and the full-screen
+# keys do not end, whose run's end brings the title again, and that the
+# teacher's chord ends.
+#   window_x11_test.sh PROGRAM WORKDIR ICON_64_PNG
+# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing.
 set -u
 prog=$1
 work=$2
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-  echo "Xvfb or xdotool missing: skipped"
-  exit 77
-}
+icon_png=$3
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool xprop python3; do
+  command -v $tool >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
 rm -rf "$work" && mkdir -p "$work"
 
 fd_file=$work/display
@@ -23,6 +27,9 @@ for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$fd_file")
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
+# No settings file of the machine's or the user's: each run is what its
+# arguments say.
+export XDG_CONFIG_HOME=$work/no-settings XDG_CONFIG_DIRS=$work/no-settings
 
 fail=0
 # start NAME [ENV=VALUE...] -- [OPTION...]: the window in the background, its pid in $pid
@@ -35,11 +42,22 @@ start() {
     >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
 }
-# Alive after a while (the first frames and whatever SDL does to the window
-# on the way), then SIGTERM: exit 0 and a trace that says so.
+# The window's X id once it is there (a loaded machine may take seconds).
+wait_window() {
+  local wid="" i
+  for i in $(seq 300); do
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "$wid"
+}
+# Alive a while after its window showed (the first frames and whatever SDL
+# does to the window on the way), then SIGTERM: exit 0 and a trace that says so.
 expect_stays_open() {
   local name=$1
-  sleep 2
+  wait_window >/dev/null
+  sleep 1.5
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "FAIL $name: ended by itself with $?: $(cat "$work/$name.err")"
@@ -70,13 +88,78 @@ done
 start gpu-software GEODRILL_PRESENT=gpu SDL_RENDER_DRIVER=software "$gl_leaks" --
 expect_stays_open gpu-software
 
+# The window's wait for its first frame, then its X window's id.
+window_of() {
+  local wid=""
+  for _ in $(seq 50); do
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  echo "$wid"
+}
+check() { # NAME CONDITION-TEXT: reports one check
+  if [ "$2" = ok ]; then echo "ok   $1"; else echo "FAIL $1: $2"; fail=1; fi
+}
+
+# The name the desktop's menu gives, the class its entry names, the icon.
+start identity --
+wid=$(window_of)
+props=$(xprop -id "$wid" WM_CLASS _NET_WM_NAME WM_NAME 2>&1)
+grep -qF 'WM_CLASS(STRING) = "geodrill", "geodrill"' <<<"$props" &&
+  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  grep -qF 'WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  check identity-name ok || check identity-name "$props"
+out=$(python3 "$here/window_x11_props.py" icon "$wid" "$icon_png" 2>&1) &&
+  check identity-icon ok || check identity-icon "$out"
+kill -TERM "$pid"; wait "$pid"
+
+# The kiosk: a close request (what a window manager sends for its close
+# button and Alt+F4), F11, Alt+Enter and Alt+F4 change nothing and reach not
+# the program; the key after the grades brings the title again; the
+# teacher's chord ends the run with exit 0.
+start kiosk -- --kiosk
+wid=$(window_of)
+xdotool windowfocus "$wid" 2>/dev/null
+python3 "$here/window_x11_props.py" close "$wid"
+xdotool key F11 alt+Return alt+F4
+sleep 0.5
+xdotool key x 2 2 Escape x x
+# Time for the new title to be drawn and read its key: the chord below ends
+# the run as soon as the window sees it, keys still waiting or not.
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then check kiosk-stays ok; else check kiosk-stays "ended"; fi
+xdotool key ctrl+alt+shift+q
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"; wait "$pid"
+  check kiosk-chord "still running after Ctrl+Alt+Shift+Q"
+else
+  wait "$pid"; rc=$?
+  [ "$rc" = 0 ] && tail -1 "$work/kiosk.jsonl" | grep -q '"ev":"exit","code":0' &&
+    check kiosk-chord ok || check kiosk-chord "exit $rc, last trace line $(tail -1 "$work/kiosk.jsonl")"
+fi
+
+# The trace, whole once the run has ended.
+seen=$(python3 - "$work/kiosk.jsonl" <<'PY'
+import json, sys
+ev = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
+keys = [e["code"] for e in ev if e["ev"] == "key"]
+titles = sum(1 for e in ev if e["ev"] == "text" and e["text"] == "לוק תריחב")
+print(f"keys {keys} sound screens {titles}")
+PY
+)
+[ "$seen" = "keys [120, 50, 50, 27, 120, 120] sound screens 2" ] && check kiosk-keys ok ||
+  check kiosk-keys "$seen"
+
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
   start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --
-  sleep 2
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+  wid=$(wait_window)
+  sleep 1
   [ -n "$wid" ] && xdotool windowclose "$wid"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid"

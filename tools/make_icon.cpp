@@ -4,11 +4,15 @@
 // the coloured frames of the title screen around a blue field and a right
 // triangle in the colours of the figures.
 //
-//   make_icon OUT_DIR      writes OUT_DIR/hicolor/NxN/apps/geodrill.png
+//   make_icon OUT_DIR              writes OUT_DIR/hicolor/NxN/apps/geodrill.png
+//   make_icon --source N FILE.cpp  writes the NxN icon as the window's
+//                                  (backends/sdl/window_icon.h), for the build
 //
 // (`cmake --build build/release --target icons` rewrites data/icons.)
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +73,38 @@ void draw(const Size& s) {
   for (int d = 0; d < t; ++d) Line(right - d, bottom, left, top + d);
 }
 
+// The icon at one size as a C++ source: the palette and the pixels as
+// the kernel drew them, for the window to set as its own.
+bool write_source(const Size& s, const char* path) {
+  const auto& fb = graph::framebuffer();
+  std::uint32_t lut[256];
+  graph::display_lut(lut);
+  std::string out =
+      "// Drawn by tools/make_icon.cpp at build time; not to be edited.\n"
+      "#include \"backends/sdl/window_icon.h\"\n\n"
+      "namespace {\nconstexpr std::uint32_t kPalette[16] = {";
+  char buf[32];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(buf, sizeof buf, "%s0x%06X", i ? ", " : "", lut[i] & 0xFFFFFFu);
+    out += buf;
+  }
+  out += "};\nconstexpr std::uint8_t kPixels[] = {";
+  for (int y = 0; y < s.px; ++y) {
+    out += "\n   ";
+    for (int x = 0; x < s.px; ++x) {
+      std::snprintf(buf, sizeof buf, " %d,", fb.pixels[static_cast<std::size_t>(y) * fb.width + x]);
+      out += buf;
+    }
+  }
+  std::snprintf(buf, sizeof buf, "%d", s.px);
+  out += "\n};\n}  // namespace\n\nnamespace backends::sdl {\nconst WindowIcon kWindowIcon = {";
+  out += std::string(buf) + ", kPalette, kPixels};\n}  // namespace backends::sdl\n";
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && written;
+}
+
 bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
   const auto dir =
       out_dir / "hicolor" / (std::to_string(s.px) + "x" + std::to_string(s.px)) / "apps";
@@ -83,18 +119,32 @@ bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
   std::uint32_t lut[256];
   graph::display_lut(lut);
   const std::vector<std::uint32_t> palette(lut, lut + 16);
-  return plat::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels, palette);
+  return backends::headless::write_png((dir / "geodrill.png").string(), s.px, s.px, pixels,
+                                       palette);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon OUT_DIR\n");
+  const bool source = argc == 4 && std::strcmp(argv[1], "--source") == 0;
+  if (argc != 2 && !source) {
+    std::fprintf(stderr, "usage: make_icon OUT_DIR | make_icon --source N FILE.cpp\n");
     return 2;
   }
   int gd = VGA, gm = VGAHi;
   InitGraph(gd, gm, "");
+  if (source) {
+    const int px = std::atoi(argv[2]);
+    for (const Size& s : kSizes) {
+      if (s.px != px) continue;
+      draw(s);
+      if (write_source(s, argv[3])) return 0;
+      std::fprintf(stderr, "make_icon: cannot write %s\n", argv[3]);
+      return 1;
+    }
+    std::fprintf(stderr, "make_icon: no %s pixel icon is drawn\n", argv[2]);
+    return 2;
+  }
   for (const Size& s : kSizes) {
     draw(s);
     if (!write_icon(s, argv[1])) {

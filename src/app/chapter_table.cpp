@@ -59,21 +59,29 @@ std::string chapter_name(int k) {
   return cp862::to_logical_utf8(words);
 }
 
-const std::array<std::string, 7>& menu_rows() {
-  static const std::array<std::string, 7> kRows = [] {
-    std::array<std::string, 7> rows;
-    for (int r = 0; r < 7; ++r) {
-      std::string left;
-      if (r == 0 || r == 1) {
-        left = " " + entry("<" + std::to_string(8 + r) + ">", chapter(8 + r).menu_name, 11);
-      } else if (r == 6) {
-        left = " " + entry("<Esc>", "האיצי"_t, 11);
-      }
-      left.resize(18, ' ');
-      rows[r] = left + entry("<" + std::to_string(r + 1) + ">", chapter(r + 1).menu_name, 13) + " ";
+namespace {
+// Chapters 1 to 7 down the right column; 8, 9 and the way out in the left
+// one, 18 characters wide.
+std::array<std::string, 7> lay_out_menu() {
+  std::array<std::string, 7> rows;
+  const std::string way_out = "האיצי"_t;
+  for (int r = 0; r < 7; ++r) {
+    std::string left;
+    if (r == 0 || r == 1) {
+      left = " " + entry("<" + std::to_string(8 + r) + ">", chapter(8 + r).menu_name, 11);
+    } else if (r == 6) {
+      left = " " + entry("<Esc>", way_out, 11);
     }
-    return rows;
-  }();
+    left.resize(18, ' ');
+    rows[static_cast<std::size_t>(r)] =
+        left + entry("<" + std::to_string(r + 1) + ">", chapter(r + 1).menu_name, 13) + " ";
+  }
+  return rows;
+}
+}  // namespace
+
+const std::array<std::string, 7>& menu_rows() {
+  static const std::array<std::string, 7> kRows = lay_out_menu();
   return kRows;
 }
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   app::WindowFactory factory;
 #ifdef GEODRILL_HAVE_SDL
   factory = [](const app::Options& o, std::string& error) {
-    plat::sdl::WindowOptions w;
+    backends::sdl::WindowOptions w;
     w.width = o.display == graph::Display::CGA ? 320 : 640;
     w.height = o.display == graph::Display::VGA   ? 480
                : o.display == graph::Display::EGA ? 350
@@ -27,20 +27,21 @@ int main(int argc, char** argv) {
     w.aspect_4_3_stretch = o.display != graph::Display::VGA;
     w.scale = o.scale;
     w.fullscreen = o.fullscreen;
-    return plat::sdl::open_window(w, error);
+    w.kiosk = o.kiosk;
+    return backends::sdl::open_window(w, error);
   };
 #endif
 #ifdef GEODRILL_HAVE_WEB
   factory = [](const app::Options& o, std::string& error) {
-    plat::web::hand_events_to_page(&chapters::kind_name);
-    return plat::web::open_page(o.scale, error);
+    backends::web::hand_events_to_page(&chapters::kind_name);
+    return backends::web::open_page(o.scale, error);
   };
-  plat::web::forward_errors();
+  backends::web::forward_errors();
   const int code = app::run(args, factory);
-  plat::web::run_ended(code);
+  backends::web::run_ended(code);
   return code;
 #elif defined(GEODRILL_HAVE_SDL)
-  return app::run(args, factory, &plat::sdl::show_start_error);
+  return app::run(args, factory, &backends::sdl::show_start_error);
 #else
   return app::run(args, factory);
 #endif

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,17 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
+#include <utility>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "app/chapter_table.h"
+#include "app/record_reader.h"
 #include "app/score_table.h"
+#include "chapters/kinds.h"
 #include "platform/backend.h"
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
@@ -28,14 +36,7 @@ namespace app::record {
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-const std::vector<std::string>& header() {
-  static const std::vector<std::string> kHeader = {
-      "Session start", "Session", "Chapter", "Chapter name", "Exercise", "Correct answer",
-      "Typed answer",  "Result",  "Seconds", "Asked",        "Right",    "Grade"};
-  return kHeader;
-}
+using Fields = std::vector<std::string>;
 
 // RFC 4180: a field with a comma, a quote or a line end is quoted, its
 // quotes doubled.
@@ -49,7 +50,7 @@ std::string csv_field(std::string_view f) {
   return out + "\"";
 }
 
-std::string csv_row(const std::vector<std::string>& fields) {
+std::string csv_row(const Fields& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
@@ -58,58 +59,53 @@ std::string csv_row(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-// The rows of a CSV text, read as RFC 4180 (CRLF or LF line ends, so a file
-// saved again by a spreadsheet still reads).
-std::vector<std::vector<std::string>> csv_parse(std::string_view text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  bool any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    any = true;
-    if (quoted) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      row.push_back(std::move(field));
-      field.clear();
-      rows.push_back(std::move(row));
-      row.clear();
-      any = false;
-    } else {
-      field += c;
-    }
-  }
-  if (any) {
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+// A name that comes from outside the program (a pupil's, a host's) is kept
+// as text: a spreadsheet would run one that starts like a formula.
+std::string as_text(std::string s) {
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos)
+    s.insert(0, "'");
+  return s;
 }
 
-// Now, as local ISO 8601 time with its offset: 2026-05-04T10:15:00+03:00.
-std::string local_iso8601_now() {
+// What kind of exercise a generator poses, in Hebrew; empty where unknown.
+std::string kind_of(std::string_view generator) {
+  return std::string(chapters::kind_name(generator));
+}
+
+// The machine the session ran on: its host name, or the browser in the page.
+std::string machine_name() {
+#ifdef __EMSCRIPTEN__
+  return "דפדפן";
+#else
+  std::array<char, 256> buf{};
+  if (::gethostname(buf.data(), buf.size() - 1) != 0) return "";
+  return buf.data();
+#endif
+}
+
+// When the session started, as both layouts write it.
+struct Start {
+  std::string iso;     // 2026-05-04T10:15:00+03:00
+  std::string local;   // 2026-05-04 10:15:00, which a spreadsheet takes as a date
+  std::string offset;  // +03:00
+};
+
+Start start_now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[40];
-  if (std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm) == 0) return "";
-  std::string s = buf;
-  if (s.size() >= 5) s.insert(s.size() - 2, ":");  // +0300 -> +03:00
+  char date[40];
+  char zone[16];
+  Start s;
+  if (std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm) == 0 ||
+      std::strftime(zone, sizeof zone, "%z", &tm) == 0)
+    return s;
+  s.offset = zone;
+  if (s.offset.size() >= 5) s.offset.insert(s.offset.size() - 2, ":");  // +0300 -> +03:00
+  s.local = date;
+  s.iso = s.local;
+  s.iso[10] = 'T';
+  s.iso += s.offset;
   return s;
 }
 
@@ -117,155 +113,422 @@ std::string errno_text(int e) {
   return std::strerror(e);
 }
 
-bool write_all(int fd, std::string_view data, int& err) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
+// The record's file, read and appended to through one descriptor: a lock
+// taken on it is dropped when any descriptor of the file closes.
+class RecordFile {
+ public:
+  RecordFile(std::string path, int fd, bool regular)
+      : path_(std::move(path)), fd_(fd), regular_(regular) {}
+  ~RecordFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&&) = delete;
+  RecordFile& operator=(RecordFile&&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool regular() const { return regular_; }
+
+  // Runs that share the file take turns: the whole file is locked for
+  // writing (an fcntl lock, which network file systems honour too) from
+  // reading it to the end of the rows written. A pipe or a device is not
+  // locked.
+  bool lock(int& err) { return set_lock(F_WRLCK, err); }
+  void unlock() {
+    int err = 0;
+    set_lock(F_UNLCK, err);
+  }
+
+  ReadAt reader() const {
+    return [fd = fd_](std::uint64_t offset, char* buf, std::size_t n) -> long {
+      for (;;) {
+        const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(offset));
+        if (k < 0 && errno == EINTR) continue;
+        return static_cast<long>(k);
+      }
+    };
+  }
+
+  std::int64_t size(int& err) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      err = errno;
+      return -1;
+    }
+    return st.st_size;
+  }
+
+  // The last byte of a regular file, or -1 for an empty one.
+  int last_byte() const {
+    int err = 0;
+    const std::int64_t n = size(err);
+    char c = 0;
+    if (n <= 0 || ::pread(fd_, &c, 1, static_cast<off_t>(n - 1)) != 1) return -1;
+    return static_cast<unsigned char>(c);
+  }
+
+  // Appends data; the count written before a failure, in `written`.
+  bool append(std::string_view data, std::size_t& written, int& err) {
+    written = 0;
+    while (written < data.size()) {
+      const ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        return false;
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   // A row answered must outlive a power cut. A pipe or a terminal cannot be
   // synced, and needs not be.
-  if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    err = errno;
-    return false;
-  }
-  return true;
-}
-
-bool read_whole(const std::string& path, std::string& out, int& err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  bool sync(int& err) {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
       err = errno;
-      ::close(fd);
       return false;
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    return true;
   }
-  ::close(fd);
-  return true;
-}
+
+  void truncate(std::int64_t size) {
+    if (regular_ && ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      // Not ours to shorten: nothing more to do.
+    }
+  }
+
+  bool close(int& err) {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0) {
+      err = errno;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool set_lock(short type, int& err) {
+    if (!regular_) return true;
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    while (::fcntl(fd_, F_SETLKW, &fl) != 0) {
+      if (errno == EINTR) continue;
+      // A file system without locks still takes the rows.
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return true;
+      err = errno;
+      return false;
+    }
+    return true;
+  }
+
+  std::string path_;
+  int fd_;
+  bool regular_;
+};
+
+// Writes the rows of one session. The session's number is taken when its
+// first rows are written, under the file's lock, one above the highest the
+// file holds; every batch of rows is written whole under that lock and
+// synced. A damaged last row (a power cut inside a quoted field, a bare CR)
+// is closed first, so the rows that follow read as rows of their own.
+//
+// The rows are written on a thread of the writer's own, so the answer's
+// verdict is never kept waiting for the disk; a row reaches it a moment
+// after it is judged. The page has no threads and writes at once.
+class Writer {
+ public:
+  Writer(std::unique_ptr<RecordFile> file, Layout layout)
+      : file_(std::move(file)), layout_(layout), column_(session_column(layout)) {
+#ifndef __EMSCRIPTEN__
+    thread_ = std::thread([this] { loop(); });
+#endif
+  }
+  ~Writer() {
+    finish();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  Writer(Writer&&) = delete;
+  Writer& operator=(Writer&&) = delete;
+
+  void push(Fields row) {
+#ifdef __EMSCRIPTEN__
+    std::vector<Fields> rows;
+    rows.push_back(std::move(row));
+    write_rows(rows);
+#else
+    {
+      const std::lock_guard<std::mutex> hold(mu_);
+      queue_.push_back(std::move(row));
+    }
+    cv_.notify_one();
+#endif
+  }
+
+  // Every row pushed is written; the file is closed. False if any row could
+  // not be written.
+  bool finish() {
+#ifndef __EMSCRIPTEN__
+    if (thread_.joinable()) {
+      {
+        const std::lock_guard<std::mutex> hold(mu_);
+        stop_ = true;
+      }
+      cv_.notify_one();
+      thread_.join();
+    }
+#endif
+    if (!file_) return !failed_;
+    int err = 0;
+    if (!file_->close(err) && !failed_) {
+      plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
+                      errno_text(err));
+      failed_ = true;
+    }
+    file_.reset();
+    return !failed_;
+  }
+
+ private:
+#ifndef __EMSCRIPTEN__
+  void loop() {
+    std::vector<Fields> rows;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(mu_);
+        cv_.wait(hold, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopped, every row written
+        rows.swap(queue_);
+      }
+      write_rows(rows);
+      rows.clear();
+    }
+  }
+#endif
+
+  // The first failure is said once, and the rest of the session is then left
+  // out, so the file keeps whole rows only.
+  void fail(int err) {
+    failed_ = true;
+    plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
+                    errno_text(err) + "; the rest of this session is not recorded");
+  }
+
+  void write_rows(std::vector<Fields>& rows) {
+    if (failed_ || rows.empty()) return;
+    int err = 0;
+    if (!file_->lock(err)) {
+      fail(err);
+      return;
+    }
+    std::string data;
+    if (file_->regular() && (session_ == 0 || file_->last_byte() != '\n')) {
+      const Tail tail = read_tail(file_->reader(), layout_);
+      if (!tail.ok) {
+        file_->unlock();
+        fail(tail.err);
+        return;
+      }
+      if (session_ == 0) session_ = tail.next_session;
+      data = tail.closing;
+    }
+    if (session_ == 0) session_ = 1;  // a pipe or a device holds no earlier session
+    const std::string number = std::to_string(session_);
+    std::vector<std::size_t> ends;  // where each row ends in data
+    for (Fields& row : rows) {
+      if (row.size() > column_) row[column_] = number;
+      data += csv_row(row);
+      ends.push_back(data.size());
+    }
+    const std::int64_t before = file_->size(err);
+    std::size_t written = 0;
+    if (!file_->append(data, written, err)) {
+      // A piece of a row would join the next session's first row: take it
+      // back, keeping the rows written whole.
+      std::size_t keep = 0;
+      for (const std::size_t end : ends)
+        if (end <= written) keep = end;
+      if (before >= 0) file_->truncate(before + static_cast<std::int64_t>(keep));
+      file_->unlock();
+      fail(err);
+      return;
+    }
+    const bool synced = file_->sync(err);
+    file_->unlock();
+    if (!synced) fail(err);
+  }
+
+  std::unique_ptr<RecordFile> file_;
+  Layout layout_;
+  std::size_t column_;
+  std::int64_t session_ = 0;  // 0 until the first rows are written
+  std::atomic<bool> failed_{false};
+#ifndef __EMSCRIPTEN__
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Fields> queue_;
+  bool stop_ = false;
+  std::thread thread_;
+#endif
+};
 
 class Recorder : public drill::Listener {
  public:
-  Recorder(std::string path, int fd, std::string session, bool needs_line_end)
-      : path_(std::move(path)),
-        fd_(fd),
-        start_(local_iso8601_now()),
-        session_(std::move(session)),
-        needs_line_end_(needs_line_end) {}
-  ~Recorder() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Recorder(const Recorder&) = delete;
-  Recorder& operator=(const Recorder&) = delete;
-  Recorder(Recorder&&) = delete;
-  Recorder& operator=(Recorder&&) = delete;
-
-  // Writes one piece of the file; the first failure is said once, and the
-  // rest of the session is then left out, so the file keeps whole rows only.
-  bool put(std::string data) {
-    if (failed_) return false;
-    if (needs_line_end_) data.insert(0, "\r\n");
-    const off_t before = ::lseek(fd_, 0, SEEK_END);
-    int err = 0;
-    if (write_all(fd_, data, err)) {
-      needs_line_end_ = false;
-      return true;
-    }
-    failed_ = true;
-    // A piece of a row would join the next session's first row: take it back.
-    if (before >= 0 && ::ftruncate(fd_, before) != 0) {
-      // Not a regular file, or not ours to shorten: nothing more to do.
-    }
-    plat::say_error("cannot write the record file " + plat::shown(path_) + ": " + errno_text(err) +
-                    "; the rest of this session is not recorded");
-    return false;
-  }
+  Recorder(std::unique_ptr<RecordFile> file, Layout layout, const std::string& pupil)
+      : writer_(std::move(file), layout),
+        layout_(layout),
+        start_(start_now()),
+        pupil_(as_text(pupil)),
+        machine_(layout == Layout::Second ? as_text(machine_name()) : std::string()) {}
 
   void exercise_posed(const drill::ExercisePosed& e) override {
     pending_ = Pending{e.chapter, std::string(e.exercise), e.answer, plat::backend().program_us()};
   }
 
   void answer_judged(const drill::AnswerJudged& a) override {
+    const std::string_view typed = a.typed;
+    const bool right = a.right;
     if (!pending_) return;
     const std::int64_t took_us = plat::backend().program_us() - pending_->shown_us;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took_us) / 1e6);
-    put(exercise_row(*pending_, std::string(a.typed), a.right ? "right" : "wrong", seconds));
+    writer_.push(exercise_row(*pending_, std::string(typed), right ? Result::Right : Result::Wrong,
+                              seconds));
+    // The summary counts what the rows say, even when the run ends before
+    // the drill's own tally has counted this answer (during the verdict's voice).
+    if (pending_->chapter >= 1 && pending_->chapter < static_cast<int>(tally_.size())) {
+      auto& t = tally_[static_cast<std::size_t>(pending_->chapter)];
+      ++t.asked;
+      if (right) ++t.right;
+    }
     pending_.reset();
   }
 
   void scores_shown(const std::vector<ScoreRow>& rows) override { summary(rows); }
 
+  // The score table as shown, or the record's own count when the run ended
+  // before it came.
   void summary(const std::vector<ScoreRow>& rows) {
     if (summary_written_) return;
     summary_written_ = true;
-    std::string data;
-    for (const auto& r : rows) {
-      data += csv_row({start_, session_, std::to_string(r.chapter), name_of(r.chapter), "summary",
-                       "", "", "", "", std::to_string(r.asked), std::to_string(r.right),
-                       std::to_string(r.grade)});
+    for (const auto& r : rows) writer_.push(summary_row(r));
+  }
+
+  std::vector<ScoreRow> counted() const {
+    std::vector<ScoreRow> rows;
+    for (std::size_t k = 1; k < tally_.size(); ++k) {
+      const Count& t = tally_[k];
+      if (t.asked > 0)
+        rows.push_back({static_cast<int>(k), t.asked, t.right, 100 * t.right / t.asked,
+                        chapter_name(static_cast<int>(k))});
     }
-    if (!data.empty()) put(data);
+    return rows;
   }
 
   // The exercise on the screen when the run ended has no answer.
   void unanswered() {
     if (!pending_) return;
-    put(exercise_row(*pending_, "", "unanswered", ""));
+    writer_.push(exercise_row(*pending_, "", Result::Unanswered, ""));
     pending_.reset();
   }
 
-  bool finish() {
-    int err = 0;
-    const bool closed = ::close(fd_) == 0;
-    if (!closed) err = errno;
-    fd_ = -1;
-    if (!closed && !failed_) {
-      plat::say_error("cannot write the record file " + plat::shown(path_) + ": " +
-                      errno_text(err));
-      failed_ = true;
-    }
-    return !failed_;
-  }
+  bool finish() { return writer_.finish(); }
 
  private:
+  enum class Result { Right, Wrong, Unanswered };
   struct Pending {
     int chapter;
     std::string exercise;
     std::int32_t answer;
     std::int64_t shown_us;
   };
+  struct Count {
+    std::int32_t asked = 0;
+    std::int32_t right = 0;
+  };
 
   static std::string name_of(int chapter) { return chapter_name(chapter); }
 
-  std::string exercise_row(const Pending& p, const std::string& typed, const char* result,
-                           const std::string& seconds) const {
-    return csv_row({start_, session_, std::to_string(p.chapter), name_of(p.chapter), p.exercise,
-                    std::to_string(p.answer), typed, result, seconds, "", "", ""});
+  std::string word(Result r) const {
+    static const char* const kFirst[] = {"right", "wrong", "unanswered"};
+    static const char* const kSecond[] = {"נכון", "שגוי", "לא נענה"};
+    const auto i = static_cast<std::size_t>(r);
+    return layout_ == Layout::Second ? kSecond[i] : kFirst[i];
   }
 
-  std::string path_;
-  int fd_;
-  std::string start_;
-  std::string session_;
-  bool needs_line_end_;
-  bool failed_ = false;
+  // The session's number is left empty here; the writer fills it in.
+  Fields exercise_row(const Pending& p, const std::string& typed, Result result,
+                      const std::string& seconds) const {
+    const std::string chapter = std::to_string(p.chapter);
+    const std::string answer = std::to_string(p.answer);
+    if (layout_ == Layout::First)
+      return {start_.iso, "",     chapter, name_of(p.chapter),
+              p.exercise, answer, typed,   word(result),
+              seconds,    "",     "",      ""};
+    return {start_.local,
+            start_.offset,
+            "",
+            pupil_,
+            machine_,
+            chapter,
+            name_of(p.chapter),
+            p.exercise,
+            kind_of(p.exercise),
+            answer,
+            typed,
+            word(result),
+            seconds,
+            "",
+            "",
+            ""};
+  }
+
+  Fields summary_row(const ScoreRow& r) const {
+    const std::string chapter = std::to_string(r.chapter);
+    if (layout_ == Layout::First)
+      return {start_.iso,
+              "",
+              chapter,
+              name_of(r.chapter),
+              "summary",
+              "",
+              "",
+              "",
+              "",
+              std::to_string(r.asked),
+              std::to_string(r.right),
+              std::to_string(r.grade)};
+    return {start_.local,
+            start_.offset,
+            "",
+            pupil_,
+            machine_,
+            chapter,
+            name_of(r.chapter),
+            "סיכום",
+            "",
+            "",
+            "",
+            "",
+            "",
+            std::to_string(r.asked),
+            std::to_string(r.right),
+            std::to_string(r.grade)};
+  }
+
+  Writer writer_;
+  Layout layout_;
+  Start start_;
+  std::string pupil_;
+  std::string machine_;
   bool summary_written_ = false;
   std::optional<Pending> pending_;
+  std::array<Count, 15> tally_{};
 };
 
 std::unique_ptr<Recorder> g_record;
@@ -279,70 +542,93 @@ void reset() {
 }
 const plat::ResetHook reset_hook(plat::Layer::App, &reset);
 
+// Opens the file for reading and appending; `created` says whether this run
+// made it.
+int open_file(const std::string& path, bool& created, bool& regular) {
+  for (int tries = 0; tries < 8; ++tries) {
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      created = true;
+      regular = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;  // removed in between: make it again
+      return -1;
+    }
+    regular = S_ISREG(st.st_mode);
+    // A pipe or a device is written only.
+    fd = ::open(path.c_str(), (regular ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+// Takes back a file this run made and could not start.
+void remove_created(const std::string& path, int fd) {
+  struct stat ours {};
+  struct stat named {};
+  if (::fstat(fd, &ours) == 0 && ::stat(path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
+      ours.st_ino == named.st_ino)
+    ::unlink(path.c_str());
+}
+
 }  // namespace
 
-bool open(const std::string& path, std::string& error) {
+bool open(const std::string& path, const std::string& pupil, std::string& error) {
   g_record.reset();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  bool created = false;
+  bool regular = false;
+  const int fd = open_file(path, created, regular);
   if (fd < 0) {
     error = "cannot open the record file " + plat::shown(path) + ": " + errno_text(errno);
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = "cannot open the record file " + plat::shown(path) + ": " + errno_text(errno);
-    ::close(fd);
+  auto file = std::make_unique<RecordFile>(path, fd, regular);
+  auto refuse = [&](std::string line) {
+    error = std::move(line);
+    if (created) remove_created(path, fd);
     return false;
-  }
-  // A regular file with something in it must be a record already: its rows
-  // are kept, and the session goes on from its highest number.
-  int session = 1;
-  bool needs_line_end = false;
-  std::string start;  // what a new or empty file begins with
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    std::string text;
-    int err = 0;
-    if (!read_whole(path, text, err)) {
-      error = "cannot read the record file " + plat::shown(path) + ": " + errno_text(err);
-      ::close(fd);
-      return false;
-    }
-    std::string_view body = text;
-    const bool has_bom = body.substr(0, kBom.size()) == kBom;
-    if (has_bom) body.remove_prefix(kBom.size());
-    if (body.find_first_not_of("\r\n") == std::string_view::npos) {
-      start = (has_bom ? "" : std::string(kBom)) + csv_row(header());
-    } else {
-      const auto rows = csv_parse(body);
-      if (rows.empty() || rows.front() != header()) {
-        error = plat::shown(path) +
-                " is not a record file (its first row is not the record's header); "
-                "name a new file or an earlier record";
-        ::close(fd);
-        return false;
-      }
-      for (std::size_t r = 1; r < rows.size(); ++r) {
-        if (rows[r].size() < 2) continue;
-        const std::string& f = rows[r][1];
-        if (f.empty() || f.size() > 8 || f.find_first_not_of("0123456789") != std::string::npos)
-          continue;
-        session = std::max(session, std::stoi(f) + 1);
-      }
-      needs_line_end = text.back() != '\n';
-    }
-  } else {
-    start = std::string(kBom) + csv_row(header());
-  }
+  };
   int err = 0;
-  if (!start.empty() && !write_all(fd, start, err)) {
-    error = "cannot write the record file " + plat::shown(path) + ": " + errno_text(err);
-    if (::ftruncate(fd, st.st_size) != 0) {
-      // Not a regular file: nothing to take back.
+  // A regular file with something in it must be a record already: its rows
+  // are kept and appended to in its own layout. One holding nothing (or
+  // nothing but line ends) becomes a record of the second layout.
+  Layout layout = Layout::Second;
+  bool needs_header = true;
+  if (!file->lock(err))
+    return refuse("cannot open the record file " + plat::shown(path) + ": " + errno_text(err));
+  if (regular) {
+    const Head head = read_head(file->reader());
+    switch (head.kind) {
+      case Head::Kind::Unreadable:
+        return refuse("cannot read the record file " + plat::shown(path) + ": " +
+                      errno_text(head.err));
+      case Head::Kind::NotRecord:
+        return refuse(plat::shown(path) +
+                      " is not a record file (its first row is not the record's header); "
+                      "name a new file or an earlier record");
+      case Head::Kind::Record:
+        layout = head.layout;
+        needs_header = false;
+        break;
+      case Head::Kind::Blank:
+        file->truncate(0);
+        break;
     }
-    ::close(fd);
-    return false;
   }
-  g_record = std::make_unique<Recorder>(path, fd, std::to_string(session), needs_line_end);
+  if (needs_header) {
+    const std::string start = std::string(kBom) + csv_row(header(layout));
+    std::size_t written = 0;
+    if (!file->append(start, written, err) || !file->sync(err)) {
+      file->truncate(0);
+      return refuse("cannot write the record file " + plat::shown(path) + ": " + errno_text(err));
+    }
+  }
+  file->unlock();
+  g_record = std::make_unique<Recorder>(std::move(file), layout, pupil);
   drill::subscribe(*g_record);
   return true;
 }
@@ -351,7 +637,7 @@ bool close() {
   if (!g_record) return true;
   drill::unsubscribe(*g_record);
   g_record->unanswered();
-  g_record->summary(score_rows());
+  g_record->summary(g_record->counted());
   const bool ok = g_record->finish();
   g_record.reset();
   return ok;

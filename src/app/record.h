@@ -13,15 +13,17 @@
 namespace app::record {
 
 // Opens FILE for appending at start-up; a new or empty file gets the
-// byte-order mark and the header row at once. False and a one-line cause
-// when the file cannot be opened, read or written, or holds something other
-// than a record.
-bool open(const std::string& path, std::string& error);
+// byte-order mark and the header row of the second layout at once, a record
+// keeps its own layout. PUPIL (UTF-8, empty when unknown) goes into every row
+// of the second layout. False and a one-line cause when the file cannot be
+// opened, read or written, or holds something other than a record; a file
+// this run created is then removed.
+bool open(const std::string& path, const std::string& pupil, std::string& error);
 
 // The run's end, however it came: an exercise still waiting for its answer
 // gets its row, the summary follows if the score table never came, and the
-// file is closed. False when some row could not be written (said on stderr
-// as it happened); true without a record.
+// file is closed once every row is written. False when some row could not
+// be written (said on stderr as it happened); true without a record.
 bool close();
 
 }  // namespace app::record

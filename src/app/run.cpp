@@ -168,7 +168,7 @@ bool next_kiosk_run(const Options& o) {
   bool ok = record::close();
   reset_drill();
   std::string error;
-  if (!o.record_file.empty() && !record::open(o.record_file, error)) {
+  if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
     ok = false;
   }
@@ -237,7 +237,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
           : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
   if (!opt->shots_dir.empty())
     files.shots_dir(opt->shots_dir,
-                    [](std::string_view name) { return plat::headless::is_shot_name(name); });
+                    [](std::string_view name) { return backends::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) {
     // A settings file names one record for every account: a new account
     // has no folder for it yet.
@@ -255,14 +255,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The headless backend parses the key script and opens nothing.
   std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<plat::headless::HeadlessBackend> headless;
+  std::unique_ptr<backends::headless::HeadlessBackend> headless;
   if (opt->headless) {
-    plat::headless::Options h;
+    backends::headless::Options h;
     h.seed = opt->seed;
     h.max_virtual_s = opt->max_virtual_s;
     h.shots_dir = opt->shots_dir;
     h.keys = std::move(keys);
-    headless = plat::headless::HeadlessBackend::create(h, error);
+    headless = backends::headless::HeadlessBackend::create(h, error);
     if (!headless) {
       say(error);
       return 2;
@@ -289,7 +289,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, error))
+  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;
@@ -328,12 +328,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     plat::install_backend(window.get());
   }
 
+  // A kiosk's session whose record could not be started (next_kiosk_run).
+  bool record_failed = false;
   // The end of every run: the outputs closed, the trace last, its last line
   // the code the run ends with.
   auto close_outputs = [&](int code) {
     // A record row that could not be written makes the run's end a failed
     // output, however the run ended.
-    if (!record::close()) code = plat::kOutputFailed;
+    if (!record::close() || record_failed) code = plat::kOutputFailed;
     if (headless) headless->finish();
     files.close_outputs(trace_file);
     if (plat::output_failed()) code = plat::kOutputFailed;
@@ -345,8 +347,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   plat::set_run_closer(close_outputs);
 
   int code = 0;
-  bool record_failed = false;
-  try {
+  auto run_program = [&] {
     PROGRAM();
     // A lab's kiosk: the run's end brings the title again for the next
     // pupil, a new session in the record; the teacher's chord in the window
@@ -355,13 +356,21 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       record_failed |= !next_kiosk_run(*opt);
       PROGRAM();
     }
+  };
+#if defined(__cpp_exceptions)
+  try {
+    run_program();
   } catch (const plat::RunEnd& end) {
     code = end.code;
     if (!end.message.empty()) say(end.message);
   }
+#else
+  // A run that ends inside a wait closes through the closer and never
+  // comes back here (plat::end_run).
+  run_program();
+#endif
   plat::set_run_closer({});
   code = close_outputs(code);
-  if (record_failed) code = plat::kOutputFailed;
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;

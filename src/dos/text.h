@@ -24,6 +24,10 @@ struct Utf8Literal {
   }
 };
 
+// Not constexpr: a conversion that reaches it is no constant, and the
+// compiler's error names it.
+inline void character_outside_the_font() {}
+
 template <std::size_t N>
 struct Cp862Bytes {
   char data[N] = {};
@@ -50,7 +54,7 @@ consteval Cp862Bytes<N> to_cp862(const Utf8Literal<N>& lit) {
            (static_cast<unsigned char>(lit.s[i + 2]) & 0x3Fu);
       i += 3;
     } else {
-      throw "character outside the font";
+      character_outside_the_font();
     }
     char b = 0;
     if (cp >= 0x20 && cp < 0x7F)
@@ -64,7 +68,7 @@ consteval Cp862Bytes<N> to_cp862(const Utf8Literal<N>& lit) {
     else if (cp == 0x05F4)
       b = '"';
     else
-      throw "character outside the font";
+      character_outside_the_font();
     out.data[out.len++] = b;
   }
   return out;

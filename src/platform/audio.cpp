@@ -53,6 +53,11 @@ std::size_t AudioMixer::pending_tones() {
   return tones_.size();
 }
 
+bool AudioMixer::silent() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return tones_.empty() && (hz_ <= 0 || hz_ * 2 >= rate_) && !voice_;
+}
+
 void AudioMixer::render(std::int16_t* out, std::size_t n) {
   std::lock_guard<std::mutex> lock(mu_);
   // Stretch by stretch between tone changes: a silent one costs nothing but

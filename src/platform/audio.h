@@ -43,6 +43,8 @@ class AudioMixer {
   std::uint64_t position();
   // Number of tone changes still waiting to be rendered.
   std::size_t pending_tones();
+  // Nothing to play: no tone sounding or waiting to start, no voice.
+  bool silent();
 
   // Speaker loudness (square wave amplitude); voices are mixed at full scale.
   static constexpr int kSpeakerAmplitude = 6000;

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <utility>
+
+#include "platform/run_end.h"
 
 namespace plat {
 
@@ -36,6 +39,14 @@ std::int64_t Backend::program_us() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+void end_run(int code, std::string message) {
+#if defined(__cpp_exceptions)
+  throw RunEnd{code, std::move(message)};
+#else
+  end_run_now(code, message);
+#endif
 }
 
 Backend& backend() {

@@ -21,11 +21,18 @@ class AudioMixer;
 constexpr int kExtendedKey = 0x100;
 
 // Thrown from deep inside a wait when the run has to end now (window closed,
-// key script used up, virtual time limit). main() catches it.
+// key script used up, virtual time limit). app::run catches it, says the
+// message and ends the run with the code.
 struct RunEnd {
   int code;
   std::string message;  // for stderr; empty for a normal end
 };
+
+// Ends the run from deep inside a wait: throws RunEnd. A build without C++
+// exceptions (the browser's, whose waits sleep through Asyncify) has nothing
+// to unwind with: there the run's outputs are closed as at any end and the
+// process ends with the code, as end_run_now() does (platform/run_end.h).
+[[noreturn]] void end_run(int code, std::string message);
 
 class Backend {
  public:

@@ -75,9 +75,10 @@ std::uint64_t ProgramClock::tone(AudioMixer& mixer, int hz) {
   return at;
 }
 
-void ProgramClock::device_resumed(AudioMixer& mixer) {
+void ProgramClock::device_resumed() {
+  const std::int64_t now = real_us_();
   std::lock_guard<std::mutex> lock(device_mu_);
-  device_mark_ = {mixer.position(), real_us_()};
+  device_mark_.at_us = now;
   audio_clock_.release();
 }
 

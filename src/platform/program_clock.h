@@ -63,10 +63,10 @@ class ProgramClock {
   void render(AudioMixer& mixer, std::int16_t* out, std::size_t n);
   // A tone change at the program's time; returns the sample it was stamped at.
   std::uint64_t tone(AudioMixer& mixer, int hz);
-  // The device asks again after a pause (the page suspends its output when
-  // quiet): its last request is now, at the mixer's position, and nothing is
-  // tied, so the next tone change goes to its next buffer.
-  void device_resumed(AudioMixer& mixer);
+  // A device that was paused (the window's when idle, the page's when quiet)
+  // asks for its next buffer now; nothing is tied, so the next tone change
+  // goes to that buffer instead of after the time the pause took.
+  void device_resumed();
 
  private:
   std::int64_t wake_us();

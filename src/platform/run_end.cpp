@@ -26,7 +26,7 @@ void set_run_closer(RunCloser closer) {
 }
 
 void end_run_now(int code, std::string_view line) {
-  say_error(line);
+  if (!line.empty()) say_error(line);
   if (g_closer) code = g_closer(code);
   std::fflush(nullptr);
   std::_Exit(code);

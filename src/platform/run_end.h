@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run's end where it cannot unwind to its normal end (the display
-// vanished under a library call): end_run_now says the line, lets the run
+// vanished under a library call): end_run_now says the line (if any), lets the run
 // close its outputs through the installed closer, and ends the process with
 // the exit code the closer returns. The normal end is app::run's, which
 // installs the closer for the length of the run.

@@ -123,7 +123,7 @@ bool Decoder::begin_sound(const Format& f, std::uint32_t data_len, bool referenc
     fail(kBadVoiceData);
     return false;
   }
-  bool adpcm = f.codec == Codec::kAdpcm4 || f.codec == Codec::kAdpcm3 || f.codec == Codec::kAdpcm2;
+  const bool adpcm = is_adpcm(f.codec);
   if (adpcm && f.channels != 1) {
     fail(kBadVoiceData);
     return false;
@@ -360,9 +360,7 @@ std::size_t Decoder::decode(std::int16_t* out, std::size_t n) {
       continue;
     }
     if (data_left_ == 0) break;
-    bool adpcm = fmt_.codec == Codec::kAdpcm4 || fmt_.codec == Codec::kAdpcm3 ||
-                 fmt_.codec == Codec::kAdpcm2;
-    if (adpcm) {
+    if (is_adpcm(fmt_.codec)) {
       std::uint8_t b = 0;
       if (fetch(&b, 1) != 1) {
         data_left_ = 0;

@@ -8,8 +8,8 @@
 
 #include "app/program.h"
 #include "app/run.h"
-#include "platform/backend.h"
 #include "dos/text.h"
+#include "platform/backend.h"
 #include "platform/trace.h"
 #include "screen/screen.h"
 
@@ -18,11 +18,11 @@ namespace testing_support {
 Harness::Harness(const std::string& keys, std::uint32_t seed, graph::Display display) {
   app::reset_all();
   graph::set_detected_display(display);
-  plat::headless::Options o;
+  backends::headless::Options o;
   o.keys = keys;
   o.seed = seed;
   std::string error;
-  backend_ = plat::headless::HeadlessBackend::create(o, error);
+  backend_ = backends::headless::HeadlessBackend::create(o, error);
   if (!backend_) throw std::runtime_error("bad key script: " + error);
   plat::install_backend(backend_.get());
   trace::set_sink([this](const std::string& l) { trace_.push_back(l); });

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/graph.h"
 #include "backends/headless/headless_backend.h"
+#include "dos/graph.h"
 
 namespace testing_support {
 
@@ -40,11 +40,11 @@ class Harness {
   std::vector<std::string> events(const std::string& ev) const;
   std::vector<DrawnText> texts() const;
   void clear_trace() { trace_.clear(); }
-  plat::headless::HeadlessBackend& backend() { return *backend_; }
+  backends::headless::HeadlessBackend& backend() { return *backend_; }
 
  private:
   std::vector<std::string> trace_;
-  std::unique_ptr<plat::headless::HeadlessBackend> backend_;
+  std::unique_ptr<backends::headless::HeadlessBackend> backend_;
 };
 
 // Texts written centred on question rows first..last, in drawing order.

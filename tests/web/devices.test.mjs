@@ -479,11 +479,11 @@ describe('the offline copy', () => {
   });
 });
 
-test('the pupil picker: the class as large buttons, the choice passed as --pupil', async () => {
-  const { context, page } = await openDrill(
+test('the pupil picker: the class as large buttons, the choice in the record', async () => {
+  const { context, page, events } = await openDrill(
     browser,
     server.url,
-    '?sound-card=none&pupils=' + encodeURIComponent('דנה כהן, Ali ,Мария,,דנה כהן'),
+    '?trace=1&sound-card=none&record=class.csv&pupils=' + encodeURIComponent('דנה כהן, Ali ,Мария,,דנה כהן'),
     profile(390, 844, 3, true),
   );
   const buttons = page.locator('#pupil-list button');
@@ -498,8 +498,20 @@ test('the pupil picker: the class as large buttons, the choice passed as --pupil
   const args = await page.evaluate(() => Module.page.runArgs);
   assert.equal(args[args.length - 1], '--pupil=Ali');
   assert.equal(await page.locator('#pupils').isVisible(), false);
-  // The program takes the name: the run reaches its title.
+  // The program takes the name, and the record's pupil column has it.
   await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', 'Enter', 'Escape', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const { csv } = await downloaded(page);
+  const rows = csv.replace(/^\uFEFF/, '').split('\r\n').filter((r) => r);
+  assert.equal(rows[0].split(',')[3], 'תלמיד');
+  assert.ok(rows.length >= 3, csv);
+  for (const row of rows.slice(1)) assert.equal(row.split(',')[3], 'Ali', row);
+  // The next run asks again.
+  await page.locator('#again').click();
+  await buttons.first().waitFor({ state: 'visible' });
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
   await context.close();
 });
 

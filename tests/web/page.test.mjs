@@ -245,3 +245,59 @@ test('a browser that refuses audio runs silent, with one console line', async ()
   assert.match(said[0].text, /^geodrill: no audio output .*running silent$/);
   await context.close();
 });
+
+test('the teacher record is offered as a download, in the layout the program writes', async () => {
+  const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
+  await nextKeyWait(page, 0);
+  // One wrong answer in chapter 1, then out through the score table.
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', '1', 'Enter', 'Escape', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.locator('#kept-download').click(),
+  ]);
+  assert.equal(download.suggestedFilename(), 'lesson.csv');
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const csv = Buffer.concat(chunks).toString('utf8');
+  // The file the run wrote: the header row, the answer's row on the machine
+  // named as the browser, and the chapter's summary.
+  const rows = csv.replace(/^\uFEFF/, '').split('\r\n');
+  assert.match(rows[0], /^תאריך ושעה,אזור זמן,מפגש,תלמיד,מחשב,פרק,/);
+  assert.deepEqual(rows[1].split(',').slice(2, 8), ['1', '', 'דפדפן', '1', 'זויות', rows[1].split(',')[7]]);
+  assert.equal(rows[1].split(',')[11], 'שגוי');
+  assert.deepEqual(rows[2].split(',').slice(7), ['סיכום', '', '', '', '', '', '1', '0', '0']);
+  await context.close();
+});
+
+test('a kiosk page starts the next run at the end and ends at the teacher chord', async () => {
+  const { context, page, events } = await openDrill(
+    browser,
+    server.url,
+    '?sound-card=none&kiosk&record=lab.csv&trace=1',
+  );
+  const soundScreens = () => events.filter((e) => e.ev === 'text' && e.text === 'לוק תריחב').length;
+  assert.equal(await page.locator('#fullscreen').isVisible(), false);
+  await nextKeyWait(page, 0);
+  // One exercise left empty (a wrong answer), the menu, the grades, the
+  // last key: the title again, and a second run's sound choice.
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', 'Enter', 'Escape', 'Escape', 'x', 'x']);
+  await waitFor(() => soundScreens() === 2, 'the second run');
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 0);
+  assert.equal(await page.locator('#end').isVisible(), false);
+  await page.keyboard.press('Alt+Enter'); // no full-screen toggle in a kiosk
+  await page.keyboard.press('Control+Alt+Shift+KeyQ');
+  const end = await waitFor(() => events.find((e) => e.ev === 'exit'), 'the end');
+  assert.equal(end.code, 0);
+  await page.locator('#end').waitFor({ state: 'visible' });
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.locator('#kept-download').click(),
+  ]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  // The first run's session, in chapter 1.
+  assert.match(Buffer.concat(chunks).toString('utf8'), /זויות/);
+  await context.close();
+});

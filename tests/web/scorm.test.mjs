@@ -58,7 +58,7 @@ const platformPage = `<!doctype html>
 <script>
   if (!q.has('new-window')) {
     document.body.insertAdjacentHTML('beforeend',
-      '<iframe id="sco" src="content/index.html?trace=1" width="1000" height="760"></iframe>');
+      '<iframe id="sco" src="content/index.html?trace=1&record=lesson.csv" width="1000" height="760"></iframe>');
   }
 </script>
 `;
@@ -199,6 +199,9 @@ test('a run reaches the platform: the pupil, each answer, the grade, the status,
   assert.equal(log.filter((r) => r.call === 'LMSFinish').length, 1);
   assert.equal(log.filter((r) => r.call === 'LMSInitialize').length, 1);
   assert.equal(await drill.page.evaluate(() => API.isTerminated()), true);
+  // The teacher's record kept in the page names the pupil the platform named.
+  const csv = await drill.frame.evaluate(async () => (await fetch(document.querySelector('#downloads a').href)).text());
+  assert.match(csv, /\r\n[^\r\n]*,"Cohen, Dana",[^\r\n]*,QZ\d+,/);
 
   assert.deepEqual(drill.errors, []);
   assert.deepEqual(drill.lines.filter((l) => /learning platform/.test(l.text)), [], 'no refusal said');

@@ -10,7 +10,7 @@
 #include "dos/runtime.h"
 #include "platform/signals.h"
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 
@@ -53,7 +53,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std
   return b;
 }
 
-void HeadlessBackend::write_audio_to(OutputFile* wav) {
+void HeadlessBackend::write_audio_to(plat::OutputFile* wav) {
   wav_ = wav;
   if (wav_) wav_->write(wav_header(0));
 }
@@ -70,7 +70,7 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
 // SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
 // window's, and its outputs are closed whole on the way out.
 void HeadlessBackend::end_if_signalled() {
-  if (end_signalled()) throw RunEnd{0, ""};
+  if (plat::end_signalled()) plat::end_run(0, "");
 }
 
 void HeadlessBackend::advance_to(std::int64_t t_us) {
@@ -79,7 +79,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
     now_us_ = limit;
-    throw RunEnd{4, "virtual time limit"};
+    plat::end_run(4, "virtual time limit");
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
@@ -119,14 +119,14 @@ void HeadlessBackend::take_shot() {
   errno = 0;
   if (!write_png(path, fb.width, fb.height, fb.pixels, palette)) {
     // Said once; the run goes on without shots and ends with kOutputFailed.
-    report_output_failure("shot", path, errno != 0 ? errno : EIO);
+    plat::report_output_failure("shot", path, errno != 0 ? errno : EIO);
     shots_failed_ = true;
   }
 }
 
 int HeadlessBackend::read_key() {
   end_if_signalled();
-  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) throw RunEnd{3, "key script ended"};
+  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) plat::end_run(3, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
     // The rest of an <ans> or <wrong>: pressed as the program asks.
@@ -198,4 +198,4 @@ void HeadlessBackend::finish() {
   }
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless

@@ -15,7 +15,7 @@
 #include "platform/drill_events.h"
 #include "platform/output_file.h"
 
-namespace plat::headless {
+namespace backends::headless {
 
 struct Options {
   std::uint32_t seed = 0;  // where the clock starts
@@ -24,7 +24,7 @@ struct Options {
   double max_virtual_s = 3600;
 };
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public plat::Backend {
  public:
   // Virtual time that one key read takes.
   static constexpr std::int64_t kKeyStepUs = 200'000;
@@ -34,7 +34,7 @@ class HeadlessBackend : public Backend {
   static std::unique_ptr<HeadlessBackend> create(const Options& opt, std::string& error);
   // Everything played goes into this WAV file (opened, not owned); call
   // before the run.
-  void write_audio_to(OutputFile* wav);
+  void write_audio_to(plat::OutputFile* wav);
   ~HeadlessBackend() override;
   HeadlessBackend(const HeadlessBackend&) = delete;
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
@@ -47,7 +47,7 @@ class HeadlessBackend : public Backend {
   std::uint32_t clock_ms() override;
   std::int64_t program_us() override { return now_us_; }
   void tone(int hz) override;
-  AudioMixer* mixer() override { return &mixer_; }
+  plat::AudioMixer* mixer() override { return &mixer_; }
 
   // Fills in the WAV header; called once at the end, before the file closes.
   void finish();
@@ -77,12 +77,12 @@ class HeadlessBackend : public Backend {
   std::size_t typed_next_ = 0;
   std::int64_t now_us_ = 0;
   std::int64_t last_read_us_ = 0;
-  AudioMixer mixer_{kRate};
-  OutputFile* wav_ = nullptr;
+  plat::AudioMixer mixer_{kRate};
+  plat::OutputFile* wav_ = nullptr;
   std::uint64_t wav_samples_ = 0;
   int shots_ = 0;
   bool shots_failed_ = false;  // a shot could not be written: no more are taken
   bool finished_ = false;
 };
 
-}  // namespace plat::headless
+}  // namespace backends::headless

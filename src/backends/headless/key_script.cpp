@@ -7,7 +7,7 @@
 #include "platform/backend.h"
 #include "platform/shown.h"
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 
@@ -22,12 +22,12 @@ std::optional<int> named_key(std::string_view n) {
       {"Tab", 9},
       {"Backspace", 8},
       {"Space", 32},
-      {"Left", kExtendedKey | 75},
-      {"Right", kExtendedKey | 77},
-      {"Up", kExtendedKey | 72},
-      {"Down", kExtendedKey | 80},
-      {"Home", kExtendedKey | 71},
-      {"End", kExtendedKey | 79},
+      {"Left", plat::kExtendedKey | 75},
+      {"Right", plat::kExtendedKey | 77},
+      {"Up", plat::kExtendedKey | 72},
+      {"Down", plat::kExtendedKey | 80},
+      {"Home", plat::kExtendedKey | 71},
+      {"End", plat::kExtendedKey | 79},
   };
   for (const auto& k : kNames)
     if (n == k.name) return k.code;
@@ -35,7 +35,7 @@ std::optional<int> named_key(std::string_view n) {
     int f = 0;
     auto r = std::from_chars(n.data() + 1, n.data() + n.size(), f);
     if (r.ec == std::errc() && r.ptr == n.data() + n.size() && f >= 1 && f <= 10)
-      return kExtendedKey | (58 + f);  // F1 is scan code 59
+      return plat::kExtendedKey | (58 + f);  // F1 is scan code 59
   }
   return std::nullopt;
 }
@@ -81,6 +81,10 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
         error = "unknown key <" + plat::shown(name) + "> in key script";
         return std::nullopt;
       }
+    } else if (c == '\0') {
+      // No key reads as 0: that is the first half of an extended key's two.
+      error = "a NUL byte in the key script at offset " + std::to_string(i) + " is no key";
+      return std::nullopt;
     } else {
       k.code = static_cast<unsigned char>(c);
       ++i;
@@ -96,4 +100,4 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
   return keys;
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless

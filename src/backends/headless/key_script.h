@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plat::headless {
+namespace backends::headless {
 
 struct ScriptKey {
   enum Kind { Code, Answer, WrongAnswer } kind = Code;
@@ -20,4 +20,4 @@ struct ScriptKey {
 // the bad piece. Line ends in the script are ignored: Enter is <Enter>.
 std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view script, std::string& error);
 
-}  // namespace plat::headless
+}  // namespace backends::headless

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 
@@ -63,6 +63,6 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless
 
 #endif  // GEODRILL_PNG_STORED

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace plat::headless {
+namespace backends::headless {
 // Writes an 8-bit palette PNG: pixels are palette indices, row by row, and
 // palette[i] is the 0xRRGGBB colour index i shows. Every index used must have
 // its entry. False when the file cannot be written whole.
@@ -24,4 +24,4 @@ inline bool png_input_valid(int width, int height, const std::vector<std::uint8_
     if (p >= palette.size()) return false;
   return true;
 }
-}  // namespace plat::headless
+}  // namespace backends::headless

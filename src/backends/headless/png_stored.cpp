@@ -9,7 +9,7 @@
 
 #include "backends/headless/png.h"
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 
@@ -102,6 +102,6 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless
 
 #endif  // GEODRILL_PNG_STORED

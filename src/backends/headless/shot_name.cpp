@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace plat::headless {
+namespace backends::headless {
 
 namespace {
 constexpr std::string_view kHead = "shot-", kTail = ".png";
@@ -26,4 +26,4 @@ bool is_shot_name(std::string_view name) {
   return true;
 }
 
-}  // namespace plat::headless
+}  // namespace backends::headless

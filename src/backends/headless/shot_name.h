@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace plat::headless {
+namespace backends::headless {
 
 // The n-th shot's file name (n from 1).
 std::string shot_name(int n);
 // Is this a shot's file name?
 bool is_shot_name(std::string_view name);
 
-}  // namespace plat::headless
+}  // namespace backends::headless

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "backends/sdl/audio_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 #include "platform/error_line.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -42,7 +43,7 @@ bool init_audio_subsystem() {
 }
 
 void report_silent() {
-  say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
+  plat::say_error(std::string("no audio output (") + SDL_GetError() + "); running silent");
 }
 
 }  // namespace
@@ -71,9 +72,11 @@ void AudioDevice::open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  mixer_ = std::make_unique<AudioMixer>(have.freq);
+  mixer_ = std::make_unique<plat::AudioMixer>(have.freq);
   clock_.start_audio(mixer_->rate(), have.samples);
+  sounded_us_.store(clock_.real_us());
   SDL_PauseAudioDevice(audio_, 0);
+  ready_.store(true, std::memory_order_release);
 }
 
 // Probing the sound drivers takes longer than the first frame (ALSA
@@ -92,7 +95,7 @@ void AudioDevice::start() {
   if (!thread_) open();
 }
 
-AudioMixer* AudioDevice::mixer() {
+plat::AudioMixer* AudioDevice::mixer() {
   start();
   if (thread_) SDL_WaitThread(thread_, nullptr);
   thread_ = nullptr;
@@ -102,6 +105,9 @@ AudioMixer* AudioDevice::mixer() {
 void AudioDevice::close() {
   if (thread_) SDL_WaitThread(thread_, nullptr);
   thread_ = nullptr;
+  if (paused_) SDL_UnlockAudioDevice(audio_);  // lets its thread end
+  paused_ = false;
+  ready_.store(false);
   if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
   audio_ = 0;
   mixer_.reset();
@@ -111,6 +117,34 @@ void SDLCALL AudioDevice::callback(void* self, Uint8* stream, int len) {
   auto* d = static_cast<AudioDevice*>(self);
   d->clock_.render(*d->mixer_, reinterpret_cast<std::int16_t*>(stream),
                    static_cast<std::size_t>(len) / 2);
+  if (!d->mixer_->silent()) d->sounded_us_.store(d->clock_.real_us());
 }
 
-}  // namespace plat::sdl
+// Paused: SDL_PauseAudioDevice, and SDL's lock of the device held, so that
+// SDL's audio thread waits on that lock instead of writing silence buffer
+// after buffer. The output was silent already, so nothing is cut off.
+int AudioDevice::idle_sleep_ms(int timeout_ms) const {
+  if (!ready_.load(std::memory_order_acquire) || paused_) return timeout_ms;
+  const std::int64_t left_us = idle_pause_us_ - (clock_.real_us() - sounded_us_.load());
+  const int left_ms = static_cast<int>(std::max<std::int64_t>(1, (left_us + 999) / 1000));
+  return timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+}
+
+void AudioDevice::pause_if_idle() {
+  if (!ready_.load(std::memory_order_acquire) || paused_) return;
+  if (!mixer_->silent() || clock_.real_us() - sounded_us_.load() < idle_pause_us_) return;
+  SDL_PauseAudioDevice(audio_, 1);
+  SDL_LockAudioDevice(audio_);
+  paused_ = true;
+}
+
+bool AudioDevice::resume() {
+  if (!paused_) return false;
+  paused_ = false;
+  sounded_us_.store(clock_.real_us());
+  SDL_PauseAudioDevice(audio_, 0);
+  SDL_UnlockAudioDevice(audio_);
+  return true;
+}
+
+}  // namespace backends::sdl

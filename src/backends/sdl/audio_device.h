@@ -9,19 +9,22 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class AudioDevice {
  public:
   // The device asks for this many samples at a time, if it can.
   static constexpr int kBufferSamples = 256;
 
-  AudioDevice(ProgramClock& clock, bool wanted) : clock_(clock), wanted_(wanted) {}
+  AudioDevice(plat::ProgramClock& clock, bool wanted, int idle_pause_ms)
+      : clock_(clock), wanted_(wanted), idle_pause_us_(std::int64_t{idle_pause_ms} * 1000) {}
   ~AudioDevice() { close(); }
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -31,19 +34,32 @@ class AudioDevice {
   // Starts opening the device beside the program; once only.
   void start();
   // Waits for the opening; nullptr when there is no audio output.
-  AudioMixer* mixer();
+  plat::AudioMixer* mixer();
   void close();
+
+  // The idle device. An open device asks for a buffer every few
+  // milliseconds even when nothing plays; after idle_pause_ms with nothing
+  // to play, a key wait pauses it (pause_if_idle), and the next sound
+  // resumes it (resume). A key wait's sleep is cut to when that may be.
+  int idle_sleep_ms(int timeout_ms) const;
+  void pause_if_idle();
+  // Whether it was paused: its next request then comes at once.
+  bool resume();
 
  private:
   void open();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
 
-  ProgramClock& clock_;
+  plat::ProgramClock& clock_;
   bool wanted_;
   bool started_ = false;
   SDL_Thread* thread_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
-  std::unique_ptr<AudioMixer> mixer_;  // set on the opening thread, read once it is joined
+  std::unique_ptr<plat::AudioMixer> mixer_;  // set on the opening thread, read once it is joined
+  std::atomic<bool> ready_{false};           // mixer_ and audio_ are set
+  std::int64_t idle_pause_us_;
+  std::atomic<std::int64_t> sounded_us_{0};  // the last request with something to play
+  bool paused_ = false;                      // for idleness; the program's thread only
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -5,7 +5,7 @@
 #include "backends/sdl/outside.h"
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 void Events::listen() {
   SDL_StopTextInput();
@@ -18,15 +18,17 @@ void Events::listen() {
 void Events::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw RunEnd{0, ""};
+      throw plat::RunEnd{0, ""};
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
-      const bool alt = (k.mod & KMOD_ALT) != 0;
-      if (k.scancode == SDL_SCANCODE_F11 ||
-          (alt && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER))) {
-        if (e.key.repeat == 0) presenter_.toggle_fullscreen();
+      const bool kiosk = presenter_.kiosk();
+      const WindowKey wk = window_key(k.scancode, k.mod);
+      if (wk == WindowKey::ToggleFullscreen) {
+        if (e.key.repeat == 0 && !kiosk) presenter_.toggle_fullscreen();
         return;
       }
+      if (kiosk && wk == WindowKey::Close) return;
+      if (kiosk && wk == WindowKey::TeacherEnd) throw plat::RunEnd{0, ""};
       const int code = dos_key_code(k.scancode, k.sym, k.mod);
       if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
       return;
@@ -78,4 +80,4 @@ int Events::next_key() {
   return k;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -2,7 +2,8 @@
 // The window's events: key presses as DOS key codes into a queue of at most
 // 15 (a BIOS keyboard buffer's size; further presses were dropped), F11 and
 // Alt+Enter for full screen, what asks the window to be painted, the close
-// (a RunEnd), and the window system's word of a display lost.
+// (a RunEnd), and the window system's word of a display lost. In a kiosk the
+// full-screen keys and Alt+F4 do nothing, and Ctrl+Alt+Shift+Q ends the run.
 #pragma once
 
 #include <SDL.h>
@@ -12,7 +13,7 @@
 
 #include "backends/sdl/present.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class Events {
  public:
@@ -40,4 +41,4 @@ class Events {
   std::deque<int> keys_;
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

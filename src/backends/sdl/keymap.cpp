@@ -3,7 +3,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -138,4 +138,15 @@ int dos_key_code(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod) {
   return ascii;
 }
 
-}  // namespace plat::sdl
+WindowKey window_key(SDL_Scancode sc, Uint16 mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)))
+    return WindowKey::ToggleFullscreen;
+  if (alt && sc == SDL_SCANCODE_F4) return WindowKey::Close;
+  // Four keys at once, three of them modifiers: no child's press by chance.
+  if (ctrl && alt && shift && sc == SDL_SCANCODE_Q) return WindowKey::TeacherEnd;
+  return WindowKey::None;
+}
+
+}  // namespace backends::sdl

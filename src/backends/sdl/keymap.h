@@ -4,7 +4,7 @@
 
 #include <SDL_keyboard.h>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 // The code a DOS keyboard would give for this press: an ASCII code 1..255,
 // plat::kExtendedKey | PC scan code for a key that DOS reports as 0 and a scan
@@ -16,4 +16,13 @@ namespace plat::sdl {
 // hold Shift for a number.
 int dos_key_code(SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod);
 
-}  // namespace plat::sdl
+// Presses that are the window's, not the program's.
+enum class WindowKey {
+  None,
+  ToggleFullscreen,  // F11, Alt+Enter
+  Close,             // Alt+F4, when it reaches the window (the kiosk's keyboard grab)
+  TeacherEnd,        // Ctrl+Alt+Shift+Q, by the key's place: ends a kiosk
+};
+WindowKey window_key(SDL_Scancode scancode, Uint16 mod);
+
+}  // namespace backends::sdl

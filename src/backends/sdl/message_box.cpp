@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -162,4 +162,4 @@ void show_start_error(const std::string& title, const std::string& text) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

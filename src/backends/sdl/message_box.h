@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 // Shows a box with the title, the text (Hebrew, in logical order, lines split
 // by '\n') and one button, and returns when it is closed. Shows nothing
@@ -16,4 +16,4 @@ void show_start_error(const std::string& title, const std::string& text);
 // Runs of Latin letters, digits and path characters keep their own order.
 std::string visual_order(const std::string& line);
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -8,7 +8,7 @@
 
 #include "platform/run_end.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -149,4 +149,4 @@ void check_outside_event(const SDL_Event& e) {
   check_x11_event(e);
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

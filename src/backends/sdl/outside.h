@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 // Exit code of a run whose display went away under it.
 constexpr int kDisplayLost = 6;
@@ -19,4 +19,4 @@ void unwatch_outside();
 // Each event the backend handles: a window-system event may tell of the loss.
 void check_outside_event(const SDL_Event& e);
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -6,15 +6,18 @@
 #include <filesystem>
 
 #include "backends/sdl/widen_row.h"
+#include "backends/sdl/window_icon.h"
 #include "dos/graph.h"
 #include "platform/error_line.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
 // Room left under the desktop's usable height for the window's title bar.
 constexpr int kDecorationAllowance = 40;
+// The program's name as the desktop entry gives it.
+constexpr const char* kWindowTitle = "גאודריל";
 
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);
@@ -58,7 +61,8 @@ bool want_gpu_renderer() {
 
 }  // namespace
 
-Presenter::Presenter(const WindowOptions& opt) : opt_(opt), fullscreen_(opt.fullscreen) {}
+Presenter::Presenter(const WindowOptions& opt)
+    : opt_(opt), fullscreen_(opt.fullscreen || opt.kiosk) {}
 
 Presenter::~Presenter() {
   close();
@@ -71,12 +75,18 @@ bool Presenter::open(std::string& error) {
   const int s = window_scale(sh);
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("geodrill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sh.w * s,
+  // The title is the name the desktop's menu gives; the window's class
+  // stays the program's, which the desktop entry names.
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sh.w * s,
                              sh.h * s, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  set_window_icon(window_);
+  // Under the kiosk's grab the desktop's own shortcuts (Alt+Tab, Alt+F4)
+  // come to the window, which ignores them.
+  if (opt_.kiosk) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
   if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
 
   const bool gpu = want_gpu_renderer();
@@ -120,8 +130,9 @@ int Presenter::window_scale(Shown sh) {
   if (opt_.scale <= 0) return fits;
   if (opt_.scale <= fits) return opt_.scale;
   if (!scale_refused_) {
-    say_error("--scale " + std::to_string(opt_.scale) + " does not fit the desktop (" +
-              std::to_string(r.w) + "x" + std::to_string(r.h) + "); using " + std::to_string(fits));
+    plat::say_error("--scale " + std::to_string(opt_.scale) + " does not fit the desktop (" +
+                    std::to_string(r.w) + "x" + std::to_string(r.h) + "); using " +
+                    std::to_string(fits));
     scale_refused_ = true;
   }
   return fits;
@@ -329,4 +340,4 @@ void Presenter::present_surface(int w, int h, Shown sh) {
   }
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

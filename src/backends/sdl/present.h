@@ -13,7 +13,7 @@
 
 #include "backends/sdl/sdl_backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 class Presenter {
  public:
@@ -35,6 +35,8 @@ class Presenter {
   // whether it did.
   bool present_if_changed();
   void toggle_fullscreen();
+  // A lab's kiosk (WindowOptions::kiosk): full screen that stays.
+  bool kiosk() const { return opt_.kiosk; }
   // The window lost its contents: paint it whole at the next present.
   void repaint() { dirty_ = true; }
   // The renderer's device was reset: its textures went with it.
@@ -84,4 +86,4 @@ class Presenter {
   bool dirty_ = true;  // the window needs painting whatever the framebuffer says
 };
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

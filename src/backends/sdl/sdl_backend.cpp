@@ -16,10 +16,11 @@
 #include "backends/sdl/events.h"
 #include "backends/sdl/outside.h"
 #include "backends/sdl/present.h"
+#include "backends/sdl/window_icon.h"
 #include "platform/audio.h"
 #include "platform/program_clock.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -56,18 +57,20 @@ std::int64_t steady_us() {
       .count();
 }
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public plat::Backend {
  public:
   explicit SdlBackend(const WindowOptions& opt)
       : exit_after_first_frame_(env_equals("GEODRILL_EXIT_AFTER_FIRST_FRAME", "1")),
         clock_(&steady_us,
                [this](int timeout_ms) {
-                 events_.wait(timeout_ms);
+                 // A key wait also pauses an audio device left idle.
+                 events_.wait(in_key_wait_ ? audio_.idle_sleep_ms(timeout_ms) : timeout_ms);
+                 if (in_key_wait_) audio_.pause_if_idle();
                  show();
                }),
         presenter_(opt),
         events_(presenter_),
-        audio_(clock_, opt.want_audio) {}
+        audio_(clock_, opt.want_audio, opt.idle_audio_pause_ms) {}
 
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -85,6 +88,12 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "geodrill");
+    if (presenter_.kiosk()) {
+      // Closing the window no longer quits (a signal still does), and the
+      // full screen stays when another window takes the focus.
+      SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+      SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    }
     const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__)
     // Nothing to show a window on: say so before SDL probes (and complains).
@@ -128,6 +137,7 @@ class SdlBackend final : public Backend {
     // Only now: an accelerated renderer makes SDL put a new X window in
     // place of the first, whose end is no sign of anyone closing ours.
     watch_outside(presenter_.window());
+    retitle_x11(presenter_.window());
     return true;
   }
 
@@ -135,7 +145,10 @@ class SdlBackend final : public Backend {
     events_.pump();
     clock_.resync();
     show();
-    clock_.sleep_until([this] { return events_.key_waiting(); }, -1);
+    {
+      const KeyWait key_wait(in_key_wait_);
+      clock_.sleep_until([this] { return events_.key_waiting(); }, -1);
+    }
     clock_.resync();
     return events_.next_key();
   }
@@ -150,8 +163,11 @@ class SdlBackend final : public Backend {
     events_.pump();
     clock_.resync();
     show();
-    const bool got =
-        clock_.sleep_until([this] { return events_.key_waiting(); }, std::max(0, timeout_ms));
+    bool got = false;
+    {
+      const KeyWait key_wait(in_key_wait_);
+      got = clock_.sleep_until([this] { return events_.key_waiting(); }, std::max(0, timeout_ms));
+    }
     clock_.resync();
     return got;
   }
@@ -168,14 +184,33 @@ class SdlBackend final : public Backend {
   }
 
   void tone(int hz) override {
-    if (AudioMixer* m = audio_.mixer()) clock_.tone(*m, hz);
+    plat::AudioMixer* m = audio_.mixer();
+    if (!m) return;
+    if (audio_.resume()) clock_.device_resumed();
+    clock_.tone(*m, hz);
   }
 
-  AudioMixer* mixer() override {
-    return audio_.mixer();
+  plat::AudioMixer* mixer() override {
+    plat::AudioMixer* m = audio_.mixer();
+    if (m && audio_.resume()) clock_.device_resumed();  // a voice may follow
+    return m;
   }
 
  private:
+  // Marks a key wait's sleep for its length, however it ends.
+  class KeyWait {
+   public:
+    explicit KeyWait(bool& flag) : flag_(flag) { flag = true; }
+    ~KeyWait() { flag_ = false; }
+    KeyWait(const KeyWait&) = delete;
+    KeyWait& operator=(const KeyWait&) = delete;
+    KeyWait(KeyWait&&) = delete;
+    KeyWait& operator=(KeyWait&&) = delete;
+
+   private:
+    bool& flag_;
+  };
+
   // Presents at a wait when something changed; the first frame shown starts
   // the audio device's opening.
   void show() {
@@ -188,7 +223,8 @@ class SdlBackend final : public Backend {
 
   bool exit_after_first_frame_ = false;
   bool video_ = false;
-  ProgramClock clock_;
+  bool in_key_wait_ = false;  // a key wait's sleep (and not a delay's)
+  plat::ProgramClock clock_;
   Presenter presenter_;
   Events events_;
   AudioDevice audio_;
@@ -202,4 +238,4 @@ std::unique_ptr<plat::Backend> open_window(const WindowOptions& opt, std::string
   return b;
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 struct WindowOptions {
   int width = 640;
@@ -16,11 +16,17 @@ struct WindowOptions {
   bool aspect_4_3_stretch = false; /* EGA 640x350 is shown at 4:3 */
   int scale = 0;                   /* 0 = largest whole multiple that fits the desktop */
   bool fullscreen = false;
+  // A lab's kiosk: full screen that F11 and Alt+Enter do not leave, the
+  // window's close and Alt+F4 ignored; Ctrl+Alt+Shift+Q or a signal ends it.
+  bool kiosk = false;
   bool want_audio = true;
+  // With nothing to play for this long, at a key wait, the audio device is
+  // paused (its thread stops waking); the next sound resumes it.
+  int idle_audio_pause_ms = 2000;
 };
 
 // Opens the window (and, if possible, the audio device). nullptr and a one-line cause in `error`
 // when there is no display.
 std::unique_ptr<plat::Backend> open_window(const WindowOptions& opt, std::string& error);
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 #define GEODRILL_WIDEN_SSSE3 1
 #endif
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -147,4 +147,4 @@ void widen_row(const std::uint8_t* src, int n, const std::uint32_t lut[256], int
   widen_scalar(src, n, lut, scale, out);
 }
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

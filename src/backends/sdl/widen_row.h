@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace plat::sdl {
+namespace backends::sdl {
 
 void widen_row(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
                std::uint32_t* out);
@@ -16,4 +16,4 @@ void copy_row(std::uint32_t* dst, const std::uint32_t* src, int n);
 // After the last copy_row of a picture, before the picture is sent.
 void copy_rows_done();
 
-}  // namespace plat::sdl
+}  // namespace backends::sdl

@@ -31,7 +31,7 @@ EM_JS(void, page_drill_event, (const char* json), {
   }
 });
 
-namespace plat::web {
+namespace backends::web {
 
 namespace {
 
@@ -109,4 +109,4 @@ void hand_events_to_page(KindName kind_name) {
   drill::subscribe(listener);
 }
 
-}  // namespace plat::web
+}  // namespace backends::web

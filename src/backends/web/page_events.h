@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace plat::web {
+namespace backends::web {
 
 // A short name of what an exercise's generator asks ("QZ4" -> its kind),
 // empty when unknown; the page's objects carry it as `kind`.
@@ -16,4 +16,4 @@ using KindName = std::string_view (*)(std::string_view generator);
 // program; kind_name may be nullptr (every kind empty).
 void hand_events_to_page(KindName kind_name);
 
-}  // namespace plat::web
+}  // namespace backends::web

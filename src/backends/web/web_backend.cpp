@@ -59,7 +59,7 @@ EM_JS(void, page_run_ended, (int code), { Module.page.runEnded(code); });
 // an error.
 EM_JS(void, page_error, (const char* line), { Module.page.lastError = UTF8ToString(line); });
 
-namespace plat::web {
+namespace backends::web {
 
 namespace {
 
@@ -77,7 +77,7 @@ constexpr std::int64_t kYieldEveryUs = 50'000;
 class PageBackend;
 PageBackend* g_page = nullptr;  // the backend of the running run, for the audio callback
 
-class PageBackend final : public Backend {
+class PageBackend final : public plat::Backend {
  public:
   PageBackend()
       : t0_(Clock::now()),
@@ -98,7 +98,10 @@ class PageBackend final : public Backend {
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
     page_waiting_for(0);
     clock_.resync();
-    return page_next_key();
+    const int key = page_next_key();
+    // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
+    if (key < 0) plat::end_run(0, "");
+    return key;
   }
 
   void any_key_next() override { any_key_next_ = true; }
@@ -135,7 +138,7 @@ class PageBackend final : public Backend {
     clock_.tone(*mixer_, hz);
   }
 
-  AudioMixer* mixer() override {
+  plat::AudioMixer* mixer() override {
     open_audio();
     if (mixer_) wake_audio();
     return mixer_.get();
@@ -179,17 +182,18 @@ class PageBackend final : public Backend {
         page_open_audio(first ? kAudioStartTimeoutMs : kAudioRetryTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
       gestures_at_refusal_ = gestures;
-      if (first) say_error("no audio output (the browser did not start Web Audio); running silent");
+      if (first)
+        plat::say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
-    mixer_ = std::make_unique<AudioMixer>(rate);
+    mixer_ = std::make_unique<plat::AudioMixer>(rate);
     clock_.start_audio(rate, kAudioBuffer);
   }
 
   // A sound is coming: Web Audio suspended after a quiet while plays again,
   // from the mixer's next sample on.
   void wake_audio() {
-    if (page_resume_audio()) clock_.device_resumed(*mixer_);
+    if (page_resume_audio()) clock_.device_resumed();
   }
 
   void present_if_changed() {
@@ -215,7 +219,7 @@ class PageBackend final : public Backend {
   }
 
   Clock::time_point t0_;
-  ProgramClock clock_;  // the program's time, from t0_
+  plat::ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = 0;
@@ -223,7 +227,7 @@ class PageBackend final : public Backend {
   bool audio_asked_ = false;
   int gestures_at_refusal_ = 0;
   bool any_key_next_ = false;
-  std::unique_ptr<AudioMixer> mixer_;
+  std::unique_ptr<plat::AudioMixer> mixer_;
 };
 
 }  // namespace
@@ -246,18 +250,18 @@ void run_ended(int code) {
 }
 
 void forward_errors() {
-  set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
+  plat::set_error_listener([](std::string_view line) { page_error(std::string(line).c_str()); });
 }
 
-}  // namespace plat::web
+}  // namespace backends::web
 
 // Web Audio's pull: the next n (at most 4096) samples of the running run,
 // silence between runs. Returns where they are.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
   static std::int16_t buf[4096];
   const auto count = static_cast<std::size_t>(std::clamp(n, 0, 4096));
-  if (plat::web::g_page) {
-    plat::web::g_page->render(buf, count);
+  if (backends::web::g_page) {
+    backends::web::g_page->render(buf, count);
   } else {
     std::fill(buf, buf + count, std::int16_t{0});
   }
@@ -267,5 +271,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
 // Whether a quiet output still has something to play (a paused voice, tone
 // changes to come): the page does not suspend Web Audio then.
 extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_audio_busy() {
-  return plat::web::g_page && plat::web::g_page->audio_busy() ? 1 : 0;
+  return backends::web::g_page && backends::web::g_page->audio_busy() ? 1 : 0;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 
-namespace plat::web {
+namespace backends::web {
 
 // Opens the page backend on the canvas the page made. scale: a fixed whole
 // multiple, 0 for the largest that fits the browser window.
@@ -23,4 +23,4 @@ void run_ended(int code);
 // page, from before the options are read to the run's end.
 void forward_errors();
 
-}  // namespace plat::web
+}  // namespace backends::web

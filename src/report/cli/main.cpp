@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/report.h"
@@ -39,6 +40,18 @@ std::string shown(const std::string& s) {
   return out;
 }
 
+// Whether a file's first bytes can begin a record: its header's first field
+// in either layout, after a byte-order mark and perhaps a quote.
+bool may_be_record(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  if (!head.empty() && head[0] == '"') head.remove_prefix(1);
+  for (std::string_view first : {std::string_view("Session start"), std::string_view("תאריך ושעה")})
+    if (head.substr(0, first.size()) == first.substr(0, head.size())) return true;
+  return false;
+}
+
+// The whole file, or only its first bytes when those cannot begin a record
+// (a picture or a film given by mistake is not read through).
 bool read_whole(const std::string& path, std::string& out, std::string& why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -62,6 +75,7 @@ bool read_whole(const std::string& path, std::string& out, std::string& why) {
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (!may_be_record(out)) break;
   }
   ::close(fd);
   return true;

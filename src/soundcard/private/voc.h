@@ -18,18 +18,17 @@
 
 namespace voc {
 
-// The voice driver's error numbers (CTVD_DRV_ERROR). For 2 and 6 there is
-// no DOS error behind them; the others leave one in CTVD_EXT_ERROR (0 when
-// DOS itself did not fail).
+// The voice driver's error numbers (CTVD_DRV_ERROR); what each one means,
+// and when CTVD_EXT_ERROR holds a DOS error behind it, is told in sbkit.h.
 enum DriverError : int {
   kNoError = 0,
-  kNotStarted = 1,    // the driver was not started (or was terminated)
-  kNotVoiceFile = 2,  // the header is not a Creative Voice File header
-  kReadFailed = 3,    // DOS failed to read the file through its handle
-  kTruncated = 4,     // the file ends inside a block
-  kBusy = 5,          // an output was asked for while a voice plays
-  kBadVoiceData = 6,  // a codec, rate or block the driver cannot play
-  kNoCard = 7,        // CTVD_INIT found no card at CT_IO_ADDX / CT_INT_NUM
+  kNotStarted = 1,
+  kNotVoiceFile = 2,
+  kReadFailed = 3,
+  kTruncated = 4,
+  kBusy = 5,
+  kBadVoiceData = 6,
+  kNoCard = 7,
 };
 
 // Rates outside this range are refused as absurd.
@@ -82,6 +81,9 @@ class Decoder {
 
  private:
   enum class Codec { kPcm8, kPcm16, kALaw, kMuLaw, kAdpcm4, kAdpcm3, kAdpcm2 };
+  static bool is_adpcm(Codec c) {
+    return c == Codec::kAdpcm4 || c == Codec::kAdpcm3 || c == Codec::kAdpcm2;
+  }
   struct Format {
     Codec codec = Codec::kPcm8;
     int channels = 1;

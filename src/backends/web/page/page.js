@@ -155,8 +155,17 @@
     onKeyWait: [],
     onRunEnded: [],
   };
-  const fullscreen = optionValue(page.args, 'fullscreen');
-  page.wantFullscreen = fullscreen !== null && !/^(no|false|off|0)$/i.test(fullscreen);
+  // A switch of the query string: ?name or ?name=yes on, ?name=no off.
+  const switchOn = (name) => {
+    const v = optionValue(page.args, name);
+    return v !== null && !/^(no|false|off|0)$/i.test(v);
+  };
+  // A lab's kiosk (?kiosk): full screen from the first key or tap and again
+  // after the browser left it, no full-screen toggle, a run's end starting the
+  // next; Ctrl+Alt+Shift+Q (END_KEY) ends the run.
+  page.kiosk = switchOn('kiosk');
+  page.wantFullscreen = switchOn('fullscreen') || page.kiosk;
+  const END_KEY = -1;
 
   function press(code) {
     if (!page.running || !code) return;
@@ -374,7 +383,7 @@
     page.gestures++;
     startAudio();
     if (page.wantFullscreen && !document.fullscreenElement) {
-      page.wantFullscreen = false;
+      page.wantFullscreen = page.kiosk;
       toggleFullscreen();
     }
   }
@@ -516,6 +525,19 @@
 
   Module.page = page;
   Module.noInitialRun = true;
+  // A run that ends inside a wait (a headless run's key script used up)
+  // closes its outputs and exits from where it is; the page hears it here.
+  // The runtime also calls this once the program first sleeps (its stack
+  // saved by Asyncify, whose data is set then): that is no end.
+  Module.quit = (code, toThrow) => {
+    if (page.running && !Asyncify.currData) page.runEnded(code);
+    throw toThrow;
+  };
+  // Ended from inside a wait that the page woke (the kiosk's end), the exit
+  // comes back through that wake-up's promise: it is no error.
+  window.addEventListener('unhandledrejection', (e) => {
+    if (e.reason instanceof ExitStatus) e.preventDefault();
+  });
   if (Module.wasmCompiling) {
     Module.instantiateWasm = (imports, done) => {
       Module.wasmCompiling
@@ -571,7 +593,12 @@
       gesture();
       if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
         e.preventDefault();
-        if (!e.repeat) toggleFullscreen();
+        if (!e.repeat && !page.kiosk) toggleFullscreen();
+        return;
+      }
+      if (page.kiosk && e.ctrlKey && e.altKey && e.shiftKey && e.code === 'KeyQ') {
+        e.preventDefault();
+        press(END_KEY);
         return;
       }
       const code = keyCode(e);
@@ -630,6 +657,7 @@
       root.toggle('keypad-off', shown);
     });
     clicked('fullscreen', toggleFullscreen);
+    byId('fullscreen').hidden = page.kiosk;
     clicked('again', start);
   }
   if (document.readyState === 'loading') {
