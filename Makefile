@@ -52,7 +52,7 @@ lint: setup-test
 web:
 	@scripts/setup.sh --web
 	@cmake --preset web >/dev/null
-	@cmake --build build/wasm -j $(JOBS) --target geodrill
+	@cmake --build build/wasm -j $(JOBS) --target web_site
 	@echo "The page is in build/web/ (make web-serve shows it)"
 
 # Compressed, with the types a browser needs (scripts/serve_web.py).

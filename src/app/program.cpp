@@ -53,6 +53,7 @@ void TITLE_SCREEN() {
   OutTextXY(GetMaxX() / 2 + 10, GetMaxY() / 2 + 70, "97 תרודהמ"_t);
   XKOT();
   ENT();
+  AnyKeyNext();
   CH = ReadKey();
 }
 
@@ -168,6 +169,7 @@ void PROGRAM() {
   CHAPTER_MENU();
   TZN();
   ENT();
+  AnyKeyNext();
   CH = ReadKey();
   if (SWRM == '2' && SW_VOC) VOC_SHUTDOWN();
   RestoreCrtMode();

@@ -36,6 +36,10 @@ bool WaitKey(int ms) {
   return g_pending_scan >= 0 || plat::backend().wait_key(ms);
 }
 
+void AnyKeyNext() {
+  plat::backend().any_key_next();
+}
+
 void Delay(int ms) {
   trace::delay(ms);
   if (ms > 0) plat::backend().delay(ms);

@@ -12,6 +12,9 @@ bool KeyPressed();
 // Waits up to ms for a key; true when one is waiting. The voice player's
 // wait loop uses it so that it never spins.
 bool WaitKey(int ms);
+// The next ReadKey takes any key to go on ("press any key"), where a touch
+// screen may take a tap as the key.
+void AnyKeyNext();
 void Delay(int ms);
 // Speaker: Sound starts a tone of hz, NoSound stops it.
 void Sound(int hz);

@@ -44,6 +44,9 @@ class Backend {
   virtual bool key_waiting() = 0;
   // Blocks until a key is waiting or timeout_ms has passed; true if a key waits.
   virtual bool wait_key(int timeout_ms) = 0;
+  // The next read_key() takes any key to go on (a prompt on the screen says
+  // so), not a choice or an answer: a touch screen may give a tap for it.
+  virtual void any_key_next() {}
 
   // Advances the program's time by ms and waits until real time catches up.
   virtual void delay(int ms) = 0;

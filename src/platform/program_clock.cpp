@@ -79,6 +79,7 @@ void ProgramClock::device_resumed() {
   const std::int64_t now = real_us_();
   std::lock_guard<std::mutex> lock(device_mu_);
   device_mark_.at_us = now;
+  audio_clock_.release();
 }
 
 std::int64_t ProgramClock::wake_us() {

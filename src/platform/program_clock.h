@@ -63,7 +63,9 @@ class ProgramClock {
   void render(AudioMixer& mixer, std::int16_t* out, std::size_t n);
   // A tone change at the program's time; returns the sample it was stamped at.
   std::uint64_t tone(AudioMixer& mixer, int hz);
-  // A device that was paused asks for its next buffer now.
+  // A device that was paused (the window's when idle, the page's when quiet)
+  // asks for its next buffer now; nothing is tied, so the next tone change
+  // goes to that buffer instead of after the time the pause took.
   void device_resumed();
 
  private:

@@ -63,6 +63,8 @@ void CHKANSN() {
   ST = "ESC-האיציל ENTER-ךשמהל שקה     "_t;
   YMK = 18;
   WR1();
+  // Any key but Escape goes on to the next exercise.
+  AnyKeyNext();
   CH = ReadKey();
 }
 

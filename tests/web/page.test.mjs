@@ -45,7 +45,6 @@ async function pressAtKeyWaits(page, keys) {
   }
 }
 
-const emulatedWidth = (display) => (display === 'cga' ? 320 : 640);
 const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
 
 describe('the deterministic screens are the headless shots, pixel for pixel', () => {
@@ -73,10 +72,6 @@ describe('the deterministic screens are the headless shots, pixel for pixel', ()
           n = await nextKeyWait(page, n);
         }
       }
-      // Shown at 4:3, at a whole multiple of the emulated width.
-      const box = await page.locator('#screen').boundingBox();
-      assert.equal(box.width * 3, box.height * 4);
-      assert.equal(box.width % emulatedWidth(display), 0);
       assert.deepEqual(errors, []);
       await context.close();
     });
@@ -221,14 +216,6 @@ test('keys map as the window maps them', async () => {
   );
   assert.deepEqual(got, cases.map(([, code]) => code));
 
-  // Refitted to the window: the largest whole scale that fits above the bar.
-  const width = async () => (await page.locator('#screen').boundingBox()).width;
-  assert.equal(await width(), 640);
-  await page.setViewportSize({ width: 1400, height: 1100 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280);
-  await page.setViewportSize({ width: 2000, height: 700 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 640);
-
   // A real press of a key the program uses does not scroll or leave the page.
   const prevented = await page.evaluate(() => {
     const e = new KeyboardEvent('keydown', { code: 'Space', key: ' ', cancelable: true });
@@ -259,16 +246,18 @@ test('a browser that refuses audio runs silent, with one console line', async ()
   await context.close();
 });
 
-test('the teacher record is offered as a download when the run ends', async () => {
+test('the teacher record is offered as a download, in the layout the program writes', async () => {
   const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv');
   await nextKeyWait(page, 0);
   // One wrong answer in chapter 1, then out through the score table.
   await pressAtKeyWaits(page, ['x', '2', '2', '1', '1', 'Enter', 'Escape', 'Escape']);
   await page.keyboard.press('x');
-  const link = page.locator('#downloads a');
-  await link.waitFor({ state: 'visible' });
-  assert.equal(await link.getAttribute('download'), 'lesson.csv');
-  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.locator('#kept-download').click(),
+  ]);
+  assert.equal(download.suggestedFilename(), 'lesson.csv');
   const chunks = [];
   for await (const c of await download.createReadStream()) chunks.push(c);
   const csv = Buffer.concat(chunks).toString('utf8');
@@ -301,9 +290,11 @@ test('a kiosk page starts the next run at the end and ends at the teacher chord'
   await page.keyboard.press('Control+Alt+Shift+KeyQ');
   const end = await waitFor(() => events.find((e) => e.ev === 'exit'), 'the end');
   assert.equal(end.code, 0);
-  const link = page.locator('#downloads a');
-  await link.waitFor({ state: 'visible' });
-  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  await page.locator('#end').waitFor({ state: 'visible' });
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.locator('#kept-download').click(),
+  ]);
   const chunks = [];
   for await (const c of await download.createReadStream()) chunks.push(c);
   // The first run's session, in chapter 1.

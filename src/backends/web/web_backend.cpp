@@ -26,14 +26,25 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int w, int h),
 // Sleeps until a key is waiting or timeout_ms has passed (< 0: until a key).
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 
+// What the coming wait takes, for the page's tap and Tab: 0 a key the
+// program chooses by (a menu, an answer), 1 any key to go on (a tap on the
+// picture gives one), 2 the keys of a playing voice (Tab among them).
+EM_JS(void, page_waiting_for, (int what), { Module.page.waitingFor = what; });
+
 EM_JS(int, page_keys_waiting, (), { return Module.page.keys.length; });
 EM_JS(int, page_next_key, (), { return Module.page.keys.length ? Module.page.keys.shift() : 0; });
 
-// Starts Web Audio pulling samples from geodrill_render, waiting up to
-// timeout_ms for the browser to let it run; the sample rate, or 0 when the
-// browser refuses audio.
+// Web Audio pulling samples from geodrill_render (the page opens it at the
+// first key or tap), waiting up to timeout_ms for the browser to let it run;
+// the sample rate, or 0 when the browser refuses audio.
 EM_ASYNC_JS(int, page_open_audio, (int timeout_ms, int buffer),
             { return await Module.page.openAudio(timeout_ms, buffer); });
+// How many keys and taps the page has had: a refused start is tried again
+// after the next one.
+EM_JS(int, page_gestures, (), { return Module.page.gestures; });
+// Resumes Web Audio that the page suspended after a quiet while; true if it
+// was suspended.
+EM_JS(int, page_resume_audio, (), { return Module.page.resumeAudio() ? 1 : 0; });
 
 // Lays the canvas out at this whole scale (0: the largest that fits); false
 // when the page has no canvas.
@@ -56,8 +67,10 @@ using Clock = std::chrono::steady_clock;
 
 // Samples Web Audio asks for at a time (a ScriptProcessor's buffer).
 constexpr int kAudioBuffer = 2048;
-// How long the browser may take to let audio run once the program asks.
+// How long the browser may take to let audio run once the program asks, the
+// first time and after a later key or tap.
 constexpr int kAudioStartTimeoutMs = 1500;
+constexpr int kAudioRetryTimeoutMs = 300;
 // A loop that only asks whether a key waits gives the browser its turn this often.
 constexpr std::int64_t kYieldEveryUs = 50'000;
 
@@ -80,13 +93,18 @@ class PageBackend final : public plat::Backend {
   int read_key() override {
     clock_.resync();
     present_if_changed();
+    page_waiting_for(any_key_next_ ? 1 : 0);
+    any_key_next_ = false;
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
+    page_waiting_for(0);
     clock_.resync();
     const int key = page_next_key();
     // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
     if (key < 0) plat::end_run(0, "");
     return key;
   }
+
+  void any_key_next() override { any_key_next_ = true; }
 
   bool key_waiting() override {
     present_if_changed();
@@ -97,6 +115,8 @@ class PageBackend final : public plat::Backend {
   bool wait_key(int timeout_ms) override {
     clock_.resync();
     present_if_changed();
+    // Only the voice player waits for a key with a timeout.
+    page_waiting_for(2);
     const bool got =
         clock_.sleep_until([] { return page_keys_waiting() != 0; }, std::max(0, timeout_ms));
     clock_.resync();
@@ -113,13 +133,20 @@ class PageBackend final : public plat::Backend {
 
   void tone(int hz) override {
     open_audio();
-    if (mixer_) clock_.tone(*mixer_, hz);
+    if (!mixer_) return;
+    if (hz > 0) wake_audio();
+    clock_.tone(*mixer_, hz);
   }
 
   plat::AudioMixer* mixer() override {
     open_audio();
+    if (mixer_) wake_audio();
     return mixer_.get();
   }
+
+  // Whether anything is still to be heard: a voice, or tone changes not yet
+  // rendered. The page suspends Web Audio only after a quiet while.
+  bool audio_busy() { return mixer_ && (mixer_->voice_active() || mixer_->pending_tones() > 0); }
 
   // Called by Web Audio for the next n samples.
   void render(std::int16_t* out, std::size_t n) {
@@ -142,18 +169,31 @@ class PageBackend final : public plat::Backend {
     last_sleep_us_ = real_us();
   }
 
-  // Web Audio starts when the program first needs sound; by then a key has
-  // been pressed, which is what lets a browser start it.
+  // The page opens Web Audio at the first key or tap, which is what lets a
+  // browser start it; the mixer comes when the program first needs sound. A
+  // start the browser refused is tried again after the next key or tap.
   void open_audio() {
-    if (audio_asked_) return;
+    if (mixer_) return;
+    const int gestures = page_gestures();
+    if (audio_asked_ && gestures == gestures_at_refusal_) return;
+    const bool first = !audio_asked_;
     audio_asked_ = true;
-    const int rate = page_open_audio(kAudioStartTimeoutMs, kAudioBuffer);
+    const int rate =
+        page_open_audio(first ? kAudioStartTimeoutMs : kAudioRetryTimeoutMs, kAudioBuffer);
     if (rate <= 0) {
-      plat::say_error("no audio output (the browser did not start Web Audio); running silent");
+      gestures_at_refusal_ = gestures;
+      if (first)
+        plat::say_error("no audio output (the browser did not start Web Audio); running silent");
       return;
     }
     mixer_ = std::make_unique<plat::AudioMixer>(rate);
     clock_.start_audio(rate, kAudioBuffer);
+  }
+
+  // A sound is coming: Web Audio suspended after a quiet while plays again,
+  // from the mixer's next sample on.
+  void wake_audio() {
+    if (page_resume_audio()) clock_.device_resumed();
   }
 
   void present_if_changed() {
@@ -185,6 +225,8 @@ class PageBackend final : public plat::Backend {
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool audio_asked_ = false;
+  int gestures_at_refusal_ = 0;
+  bool any_key_next_ = false;
   std::unique_ptr<plat::AudioMixer> mixer_;
 };
 
@@ -224,4 +266,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
     std::fill(buf, buf + count, std::int16_t{0});
   }
   return buf;
+}
+
+// Whether a quiet output still has something to play (a paused voice, tone
+// changes to come): the page does not suspend Web Audio then.
+extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_audio_busy() {
+  return backends::web::g_page && backends::web::g_page->audio_busy() ? 1 : 0;
 }

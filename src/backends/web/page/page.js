@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program (run before it starts, as Module's set-up):
-// options from the query string, the canvas fitted to the browser window,
-// keys and the touch keypad, Web Audio, and what the page offers when a run
-// has ended. The program's side of these calls is web_backend.cpp.
+// options from the query string, the picture fitted to the space the page's
+// controls leave, keys, taps and the touch keypad, Web Audio, what the page
+// shows when a run has ended, and the offline copy. The program's side of
+// these calls is web_backend.cpp; the teacher's record kept in the browser
+// is record.js, the pupil picker pupils.js (both hook in through Module.page).
 (function () {
   'use strict';
 
   const byId = (id) => document.getElementById(id);
+  const query = new URLSearchParams(location.search);
 
   // The query string is the command line: ?display=ega&sound-card=none gives
   // --display=ega --sound-card=none; a name without '=' (?fullscreen) is a
   // switch, and ?record= an empty value, refused as such, never the option
   // after it. trace is the page's own: each trace event as one JSON line on
-  // the console (trace-tones adds the tone events).
-  const PAGE_OPTIONS = new Set(['trace', 'trace-tones']);
+  // the console (trace-tones adds the tone events); pupils is the picker's.
+  const PAGE_OPTIONS = new Set(['trace', 'trace-tones', 'pupils']);
   function argsFromQuery(search) {
     const decode = (s) => {
       try {
@@ -61,6 +64,10 @@
     IntlBackslash: '\\', Semicolon: ';', Quote: "'", Backquote: '`', Comma: ',', Period: '.',
     Slash: '/',
   };
+  const TAB = 9;
+  const SHIFT_TAB = EXT | 15;
+  const F5 = EXT | 63;
+  const SHIFT_F5 = EXT | 88;
 
   // The DOS key code of a key press, or 0 for one the program is not given
   // (a lone Shift, F11 and F12, anything with Ctrl, Alt or Meta: those stay
@@ -71,7 +78,7 @@
     const code = e.code || '';
     let m = /^(?:Digit|Numpad)([0-9])$/.exec(code);
     if (m) return 48 + Number(m[1]);
-    if (code === 'Tab') return e.shiftKey ? EXT | 15 : 9;
+    if (code === 'Tab') return e.shiftKey ? SHIFT_TAB : TAB;
     if (Object.prototype.hasOwnProperty.call(NAMED, code)) return NAMED[code];
     m = /^F([0-9]+)$/.exec(code);
     if (m) {
@@ -94,27 +101,59 @@
     return 0;
   }
 
+  // Which keys the page keeps from the browser. F5 (reload) is always the
+  // browser's: the program never waits for it, and the record survives a
+  // reload. Tab moves between the page's buttons, but for the voice player,
+  // which takes it while a voice plays.
+  function programKeeps(code) {
+    if (code === F5 || code === SHIFT_F5) return false;
+    if (code === TAB || code === SHIFT_TAB) return page.waitingFor === WAIT_VOICE;
+    return code !== 0;
+  }
+
   // A BIOS keyboard buffer holds 15 keys; further presses were dropped.
   const MAX_QUEUED_KEYS = 15;
+  // What the program waits for (web_backend.cpp sets it).
+  const WAIT_CHOICE = 0;
+  const WAIT_ANY = 1;
+  const WAIT_VOICE = 2;
+  // A tap on the picture where any key goes on.
+  const TAP_KEY = 13;
 
   const page = {
     args: argsFromQuery(location.search),
-    traceWanted: new URLSearchParams(location.search).has('trace'),
-    traceTones: new URLSearchParams(location.search).has('trace-tones'),
+    traceWanted: query.has('trace'),
+    traceTones: query.has('trace-tones'),
     keys: [],
     waker: null,
     readingKey: false, // the program sleeps until a key comes
     keyWaits: 0, // how often it has done so
+    waitingFor: WAIT_CHOICE,
+    gestures: 0, // keys and taps so far (a refused audio start waits for the next)
     scale: 0,
     canvas: null,
     context: null,
     audio: null,
+    audioSuspended: false,
     audioPeak: 0, // the loudest sample played so far (tests read it)
     firstFrameMs: 0,
     running: false,
+    ended: false, // a run has ended and its last screen stays
+    canRestart: false,
+    presented: false, // this run has shown a screen
+    output: [], // this run's lines on stdout
     lastError: '',
     wantFullscreen: false,
     keyCode,
+    optionValue,
+    // Run before each run, in order, with the run's arguments (record.js,
+    // pupils.js); each may change them. A hook that resolves to false stops
+    // the start.
+    beforeRun: [],
+    // Told at every key wait (the record keeps what was written) and when a
+    // run has ended (with its exit code).
+    onKeyWait: [],
+    onRunEnded: [],
   };
   // A switch of the query string: ?name or ?name=yes on, ?name=no off.
   const switchOn = (name) => {
@@ -156,13 +195,20 @@
       if (ms >= 0) {
         timer = setTimeout(done, ms);
       } else {
+        for (const hook of page.onKeyWait) hook();
         page.readingKey = true;
         page.keyWaits++;
       }
     });
   };
 
-  // ---- the canvas: emulated pixels, shown at 4:3 at the largest whole scale
+  // ---- the picture: emulated pixels, shown at 4:3, filling the stage
+
+  // A whole scale of device pixels is kept where it fills at least this
+  // much of the largest fit; below it (a phone), the largest fit is taken,
+  // every source pixel still within one device pixel of the others.
+  const WHOLE_SCALE_FILLS = 0.75;
+  let scaleSaid = false;
 
   page.open = function (scale) {
     page.scale = scale > 0 ? scale : 0;
@@ -173,22 +219,64 @@
     return !!page.context;
   };
 
+  // The emulated screen's size, known from the options before the first frame.
+  function sizeForDisplay() {
+    const canvas = byId('screen');
+    const display = optionValue(page.args, 'display') || 'vga';
+    const size = { vga: [640, 480], ega: [640, 350], cga: [320, 200] }[display];
+    if (canvas && size) {
+      canvas.width = size[0];
+      canvas.height = size[1];
+    }
+  }
+
+  // The size in device pixels the picture takes in a stage of availW x
+  // availH device pixels: {w, h, scale} (scale 0 when not whole).
+  function fitted(shownW, shownH, availW, availH, wanted) {
+    const best = Math.min(availW / shownW, availH / shownH);
+    let s = Math.floor(best);
+    if (wanted > 0) {
+      if (wanted <= best) s = wanted;
+      else if (!scaleSaid) {
+        scaleSaid = true;
+        const used = s >= 1 ? String(s) : 'a smaller size';
+        console.warn(`geodrill: --scale ${wanted} does not fit the page; using ${used}`);
+        const note = byId('note');
+        note.textContent =
+          s >= 1 ? `הגודל ${wanted} גדול מהמסך; מוצג בגודל ${s}.` : `הגודל ${wanted} גדול מהמסך; מוצג קטן יותר.`;
+        note.hidden = false;
+      }
+      if (s >= 1) return { w: shownW * s, h: shownH * s, scale: s };
+    } else if (s >= 1 && s >= best * WHOLE_SCALE_FILLS) {
+      return { w: shownW * s, h: shownH * s, scale: s };
+    }
+    const w = Math.max(1, Math.floor(shownW * best));
+    return { w, h: Math.max(1, Math.round((w * 3) / 4)), scale: 0 };
+  }
+
   function fit() {
-    const canvas = page.canvas;
+    const canvas = byId('screen');
     const stage = byId('stage');
     if (!canvas || !stage) return;
     const dpr = window.devicePixelRatio || 1;
     // Every mode was shown on a 4:3 monitor: EGA's 640x350 and CGA's 320x200 stretched.
     const shownW = canvas.width;
     const shownH = (canvas.width * 3) / 4;
-    const fitsW = (stage.clientWidth * dpr) / shownW;
-    const fitsH = (stage.clientHeight * dpr) / shownH;
-    let s = page.scale || Math.floor(Math.min(fitsW, fitsH));
-    // Smaller than the emulated screen: shrink it rather than cut it off.
-    if (s < 1) s = Math.max(0.1, Math.min(fitsW, fitsH));
-    canvas.style.width = (shownW * s) / dpr + 'px';
-    canvas.style.height = (shownH * s) / dpr + 'px';
+    // (clientWidth is rounded to whole CSS pixels: the picture could spill over.)
+    const space = stage.getBoundingClientRect();
+    const size = fitted(
+      shownW,
+      shownH,
+      Math.floor(space.width * dpr + 0.001),
+      Math.floor(space.height * dpr + 0.001),
+      page.scale,
+    );
+    canvas.style.width = size.w / dpr + 'px';
+    canvas.style.height = size.h / dpr + 'px';
+    canvas.dataset.scale = String(size.scale);
+    canvas.classList.add('fitted');
   }
+  page.fit = fit;
 
   page.present = function (rgba, w, h) {
     const canvas = page.canvas;
@@ -199,6 +287,7 @@
       fit();
     }
     page.context.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+    page.presented = true;
     if (!page.firstFrameMs) {
       page.firstFrameMs = performance.now();
       performance.mark('geodrill-first-frame');
@@ -207,10 +296,21 @@
 
   // ---- sound: one Web Audio output fed from the program's mixer
 
-  page.openAudio = async function (timeoutMs, buffer) {
-    if (page.audio) return page.audio.context.sampleRate;
+  // Silence this long (and nothing still to play) suspends the output.
+  const QUIET_SUSPEND_MS = 3000;
+  let quietSince = 0;
+
+  // Opens the output within a key or a tap, which is what lets a browser
+  // start it; resumes one that a browser refused or stopped.
+  function startAudio() {
+    if (page.audio) {
+      if (!page.audioSuspended && page.audio.context.state !== 'running') {
+        page.audio.context.resume().catch(() => {});
+      }
+      return;
+    }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass) return 0;
+    if (!AudioContextClass) return;
     let context;
     try {
       // The mixer's own rate, as in headless runs; the browser resamples.
@@ -219,53 +319,76 @@
       try {
         context = new AudioContextClass();
       } catch (e2) {
-        return 0;
+        return;
       }
-    }
-    if (context.state !== 'running') {
-      context.resume().catch(() => {});
-      const until = performance.now() + timeoutMs;
-      while (context.state !== 'running' && performance.now() < until) {
-        await new Promise((r) => setTimeout(r, 20));
-      }
-    }
-    if (context.state !== 'running') {
-      context.close().catch(() => {});
-      return 0;
     }
     // A ScriptProcessor runs its callback on this thread, where the program
     // and its mixer live; it pulls the mixed samples while the program sleeps.
-    const node = context.createScriptProcessor(buffer, 0, 1);
+    const node = context.createScriptProcessor(page.audioBuffer, 0, 1);
     node.onaudioprocess = (ev) => {
       const out = ev.outputBuffer.getChannelData(0);
+      if (!Module._geodrill_render) {
+        out.fill(0);
+        return;
+      }
       const at = Module._geodrill_render(out.length) >> 1;
-      let peak = page.audioPeak;
+      let peak = 0;
       for (let i = 0; i < out.length; ++i) {
         const v = HEAP16[at + i];
         out[i] = v / 32768;
         if (v > peak) peak = v;
         else if (-v > peak) peak = -v;
       }
-      page.audioPeak = peak;
+      if (peak > page.audioPeak) page.audioPeak = peak;
+      const now = performance.now();
+      if (peak > 0 || Module._geodrill_audio_busy()) {
+        quietSince = now;
+      } else if (now - quietSince > QUIET_SUSPEND_MS && !page.audioSuspended) {
+        page.audioSuspended = true;
+        context.suspend().catch(() => {});
+      }
     };
     node.connect(context.destination);
+    quietSince = performance.now();
     page.audio = { context, node };
-    return context.sampleRate;
+    context.resume().catch(() => {});
+  }
+  page.audioBuffer = 2048;
+
+  // The program's first wish for sound: the sample rate once the output
+  // runs, waiting up to timeoutMs for it; 0 when the browser refuses it.
+  page.openAudio = async function (timeoutMs, buffer) {
+    page.audioBuffer = buffer;
+    if (!page.audio) startAudio();
+    if (!page.audio) return 0;
+    const context = page.audio.context;
+    const until = performance.now() + timeoutMs;
+    while (context.state !== 'running' && !page.audioSuspended && performance.now() < until) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return context.state === 'running' || page.audioSuspended ? context.sampleRate : 0;
   };
 
-  // A browser lets audio start on a key or a tap; it may stop it when the
-  // tab is hidden.
+  // A sound is coming: the output suspended after a quiet while plays again.
+  page.resumeAudio = function () {
+    if (!page.audio || !page.audioSuspended) return false;
+    page.audioSuspended = false;
+    quietSince = performance.now();
+    page.audio.context.resume().catch(() => {});
+    return true;
+  };
+
+  // A key or a tap: what browsers let a page start only then.
   function gesture() {
-    if (page.audio && page.audio.context.state !== 'running') {
-      page.audio.context.resume().catch(() => {});
-    }
+    page.gestures++;
+    startAudio();
     if (page.wantFullscreen && !document.fullscreenElement) {
       page.wantFullscreen = page.kiosk;
       toggleFullscreen();
     }
   }
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden && page.audio && page.audio.context.state !== 'running') {
+    if (!document.hidden && page.audio && !page.audioSuspended && page.audio.context.state !== 'running') {
       page.audio.context.resume().catch(() => {});
     }
   });
@@ -288,34 +411,36 @@
 
   page.runEnded = function (code) {
     page.running = false;
+    page.ended = true;
     page.keys.length = 0;
-    const end = byId('end');
-    if (!end) return;
     const message = byId('end-message');
     const detail = byId('end-detail');
-    const again = byId('again');
-    end.hidden = false;
     // The program's own line is English: it keeps its direction.
     message.classList.toggle('error', code !== 0);
-    if (code === 0) {
-      message.textContent = 'התרגול הסתיים.';
+    const wroteText = code === 0 && !page.presented && page.output.length > 0;
+    if (wroteText) {
+      // --help or --version: their text on the page, in the picture's place.
+      showText(optionValue(page.args, 'version') !== null ? 'גרסה' : 'אפשרויות התכנית', page.output.join('\n'));
+      message.textContent = '';
+      detail.textContent = '';
+    } else if (code === 0) {
+      message.textContent = 'התרגול הסתיים. מקש או נגיעה בתמונה מתחילים מחדש.';
       detail.textContent = '';
     } else {
       message.textContent = 'שגיאה: ';
       detail.textContent = page.lastError || 'exit code ' + code;
     }
-    // A bad option stays bad: starting again would only say it again.
-    again.hidden = code === 2;
-    // The teacher's record (?record=NAME.csv), every run of this page in it.
-    const path = optionValue(page.args, 'record');
-    if (path && code !== 2) {
-      byId('downloads').replaceChildren();
-      page.offerDownload(path, path.split('/').pop() || 'record.csv', 'text/csv');
-    }
+    // A bad option stays bad, and a text stays the same: starting again
+    // would only say it again.
+    page.canRestart = code !== 2 && !wroteText;
+    byId('again').hidden = !page.canRestart;
+    byId('loading').hidden = true;
+    byId('end').hidden = false;
+    for (const hook of page.onRunEnded) hook(code);
   };
 
   // Offers a file the run wrote to its file system as a download beside
-  // the "start again" button: page.offerDownload('/record.csv', 'record.csv', 'text/csv').
+  // the "start again" button: page.offerDownload('/report.html', 'report.html', 'text/html').
   page.offerDownload = function (path, name, type) {
     let data;
     try {
@@ -324,6 +449,7 @@
       return false;
     }
     const link = document.createElement('a');
+    link.className = 'button';
     link.href = URL.createObjectURL(new Blob([data], { type: type || 'application/octet-stream' }));
     link.download = name;
     link.textContent = 'להורדת ' + name;
@@ -331,12 +457,68 @@
     return true;
   };
 
-  function start() {
-    byId('end').hidden = true;
-    page.keys.length = 0;
-    page.lastError = '';
-    page.running = true;
-    Module.callMain(page.args.slice());
+  function showText(title, text) {
+    const box = byId('text');
+    const heading = document.createElement('h1');
+    heading.dir = 'rtl';
+    heading.textContent = title;
+    box.replaceChildren(heading, document.createTextNode(text));
+    box.hidden = false;
+    byId('screen').classList.add('gone');
+  }
+
+  async function start() {
+    if (page.running || page.starting) return;
+    page.starting = true;
+    try {
+      byId('end').hidden = true;
+      byId('downloads').replaceChildren();
+      page.ended = false;
+      page.canRestart = false;
+      const args = page.args.slice();
+      for (const hook of page.beforeRun) {
+        if ((await hook(args)) === false) return;
+      }
+      page.keys.length = 0;
+      page.lastError = '';
+      page.output = [];
+      page.presented = false;
+      page.running = true;
+      page.runArgs = args;
+      Module.callMain(args);
+    } finally {
+      page.starting = false;
+    }
+  }
+  page.start = start;
+
+  // ---- the offline copy: a service worker keeps the page's files
+
+  // A new version, fetched and checked whole by the worker during an
+  // earlier visit, takes over here before the program starts: the page
+  // loads again, every file of the new version.
+  function offlineCopy() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return null;
+    const sw = navigator.serviceWorker;
+    return sw
+      .register('sw.js', { updateViaCache: 'none' })
+      .then((registration) => {
+        // Looked for at every start (a browser may wait a day otherwise).
+        registration.update().catch(() => {});
+        if (!registration.waiting || !sw.controller) return true;
+        return new Promise((resolve) => {
+          sw.addEventListener('controllerchange', () => {
+            location.reload();
+            resolve(false);
+          });
+          registration.waiting.postMessage('take-over');
+          setTimeout(() => resolve(true), 3000); // a worker that does not answer: go on
+        });
+      })
+      .catch((e) => {
+        console.warn('geodrill: no offline copy: ' + e.message);
+        return true;
+      });
   }
 
   // ---- the program's module
@@ -364,7 +546,10 @@
       return {}; // the exports come later, through done
     };
   }
-  Module.print = (line) => console.log(line);
+  Module.print = (line) => {
+    if (page.running) page.output.push(line);
+    console.log(line);
+  };
   // stderr, on the console: one clear line a message (the program hands the
   // page its error lines itself, as page.lastError); the command line's
   // usage that follows a bad option means nothing on a page and is left out.
@@ -375,16 +560,19 @@
     if (inUsage) return;
     console.error(line);
   };
+  const offline = offlineCopy();
+  if (offline) page.beforeRun.unshift(() => offline);
   Module.onRuntimeInitialized = () => {
-    const loading = byId('loading');
-    if (loading) loading.hidden = true;
+    byId('loading').hidden = true;
     start();
   };
   Module.onAbort = (what) => {
     page.running = false;
     const end = byId('end');
     if (!end) return;
+    byId('loading').hidden = true;
     end.hidden = false;
+    byId('again').hidden = true;
     byId('end-message').textContent = 'התכנית נעצרה: ';
     byId('end-message').classList.add('error');
     byId('end-detail').textContent = String(what);
@@ -392,11 +580,15 @@
 
   // ---- the page's controls
 
+  // A button or a link of the page has the keys' focus (Enter and Space are its own).
+  const controlFocused = () => {
+    const a = document.activeElement;
+    return a && a !== document.body && /^(BUTTON|A|INPUT)$/.test(a.tagName);
+  };
+
   function setUp() {
-    // Browsers do not let a page opened from a file fetch its .wasm and .data.
-    if (location.protocol === 'file:') {
-      byId('loading').textContent = 'את הדף יש לפתוח דרך שרת אינטרנט, לא מקובץ.';
-    }
+    sizeForDisplay();
+    fit();
     window.addEventListener('keydown', (e) => {
       gesture();
       if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
@@ -410,25 +602,47 @@
         return;
       }
       const code = keyCode(e);
-      if (!code) return;
-      // Once the run has ended the page's own buttons take the keys.
-      if (!page.running) return;
-      e.preventDefault();
-      press(code);
+      if (!programKeeps(code)) return;
+      if (page.running) {
+        e.preventDefault();
+        press(code);
+      } else if (page.canRestart && !e.repeat && !controlFocused()) {
+        // The run's end: a key starts again.
+        e.preventDefault();
+        start();
+      }
     });
-    for (const type of ['pointerdown', 'pointerup', 'touchend', 'click']) {
-      window.addEventListener(type, gesture, { passive: true });
-    }
+    window.addEventListener('pointerdown', gesture, { passive: true });
+    window.addEventListener('touchend', () => startAudio(), { passive: true });
+
+    // A tap on the picture: the key where the program waits for any key,
+    // and at the run's end a new run. A mouse's click is not one (it gives
+    // the page the keyboard's focus, in a learning platform's frame too).
+    byId('stage').addEventListener('pointerdown', (e) => {
+      if (e.pointerType === 'mouse' || e.button > 0 || !byId('pupils').hidden) return;
+      if (page.running) {
+        if (page.readingKey && page.waitingFor === WAIT_ANY) press(TAP_KEY);
+      } else if (page.canRestart) {
+        start();
+      }
+    });
+
+    // Refitted whenever the stage changes: the keypad shown or hidden, the
+    // record's controls, rotation, resizing, full screen.
+    const stage = byId('stage');
+    if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
     window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
 
     const keypad = byId('keypad');
-    const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-    keypad.hidden = !touch;
     for (const button of keypad.querySelectorAll('button[data-key]')) {
       button.addEventListener('pointerdown', (e) => {
         e.preventDefault();
-        gesture();
         press(Number(button.dataset.key));
+      });
+      // A keyboard's Enter or Space on a focused key of the keypad.
+      button.addEventListener('click', (e) => {
+        if (e.detail === 0) press(Number(button.dataset.key));
       });
     }
     const clicked = (id, action) =>
@@ -437,8 +651,10 @@
         e.currentTarget.blur();
       });
     clicked('keypad-toggle', () => {
-      keypad.hidden = !keypad.hidden;
-      fit();
+      const shown = getComputedStyle(keypad).display !== 'none';
+      const root = document.documentElement.classList;
+      root.toggle('keypad-on', !shown);
+      root.toggle('keypad-off', shown);
     });
     clicked('fullscreen', toggleFullscreen);
     byId('fullscreen').hidden = page.kiosk;

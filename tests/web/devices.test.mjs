@@ -1,0 +1,545 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page on the devices a school has, in a real headless Chromium: the
+// picture fitted on phones, tablets, a Chromebook and a desktop, taps,
+// touch-sized controls, no layout shift, sound that starts at the first key
+// and sleeps when quiet, the record kept across a reload, the offline copy
+// and its update, the pupil picker, ?help and ?version, and a page opened
+// from a file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { keyWaits, launchChromium, nextKeyWait, openDrill, root, serve, site, waitFor } from './support.mjs';
+
+let server;
+let browser;
+const scratch = mkdtempSync(join(tmpdir(), 'geodrill-devices-'));
+
+before(async () => {
+  server = await serve(site);
+  browser = await launchChromium();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function pressAtKeyWaits(page, keys) {
+  for (const key of keys) {
+    const n = await keyWaits(page);
+    await page.keyboard.press(key);
+    await nextKeyWait(page, n);
+  }
+}
+
+const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
+
+const profile = (width, height, dpr, touch) => ({
+  viewport: { width, height },
+  deviceScaleFactor: dpr,
+  hasTouch: touch,
+  isMobile: touch,
+});
+
+// The picture in device pixels, the stage it lies in, the viewport, and the
+// boxes of the page's visible controls.
+async function layout(page) {
+  return page.evaluate(() => {
+    const dpr = window.devicePixelRatio;
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    };
+    const canvas = document.getElementById('screen');
+    const controls = [...document.querySelectorAll('#bar button, #bar a')]
+      .filter((el) => el.offsetParent !== null)
+      .map((el) => ({ label: el.textContent, ...box(el) }));
+    return {
+      dpr,
+      picture: box(canvas),
+      stage: box(document.getElementById('stage')),
+      viewport: { w: innerWidth, h: innerHeight },
+      sourceWidth: canvas.width,
+      controls,
+    };
+  });
+}
+
+// After a change of size: the stage's observer has refitted the picture.
+const settled = (page) =>
+  page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+// What a fit must be, whatever the device: wholly in the viewport, clear of
+// the controls, at 4:3, and either a whole scale of device pixels filling
+// most of the stage, or the largest fit (every source pixel then within one
+// device pixel of the others).
+function checkFit(l, what) {
+  const p = l.picture;
+  const eps = 0.01;
+  assert.ok(p.x >= -eps && p.y >= -eps, `${what}: starts inside the viewport`);
+  assert.ok(p.x + p.w <= l.viewport.w + eps && p.y + p.h <= l.viewport.h + eps, `${what}: ends inside`);
+  for (const c of l.controls) {
+    assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
+    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
+    assert.ok(inside, `${what}: the control "${c.label}" is on the screen`);
+  }
+  const w = Math.round(p.w * l.dpr);
+  const h = Math.round(p.h * l.dpr);
+  assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${what}: 4:3 (${w}x${h} device pixels)`);
+  const largest = Math.floor(Math.min(l.stage.w * l.dpr, (l.stage.h * l.dpr * 4) / 3));
+  if (w % l.sourceWidth === 0) {
+    assert.ok(w >= 0.75 * largest, `${what}: a whole scale of ${w} fills most of ${largest}`);
+  } else {
+    assert.ok(largest - w <= 2, `${what}: the largest fit, ${w} of ${largest}`);
+  }
+  return w;
+}
+
+describe('the picture fills the space the controls leave', () => {
+  const devices = [
+    // name, CSS width, height, device pixel ratio, touch, query (the record
+    // adds its controls)
+    ['phone', 390, 844, 3, true, '&record=lesson.csv'],
+    ['tablet', 820, 1180, 2, true, '&record=lesson.csv'],
+    ['Chromebook', 1366, 768, 1, false, ''],
+    ['desktop', 1920, 1080, 1, false, ''],
+  ];
+  for (const [name, width, height, dpr, touch, query] of devices) {
+    test(`${name}, held both ways`, async () => {
+      const { context, page, errors } = await openDrill(
+        browser,
+        server.url,
+        '?sound-card=none' + query,
+        profile(width, height, dpr, touch),
+      );
+      await nextKeyWait(page, 0);
+      const first = checkFit(await layout(page), `${name} ${width}x${height} first load`);
+      if (name === 'phone') {
+        // Not the whole scale of 1 that would leave it half the width.
+        assert.ok(first >= 0.95 * width * dpr, `the phone's picture is ${first} of ${width * dpr}`);
+      }
+      await page.setViewportSize({ width: height, height: width });
+      await settled(page);
+      checkFit(await layout(page), `${name} turned to ${height}x${width}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  test('refitted when the keypad is shown or hidden, and on every display', async () => {
+    for (const display of ['vga', 'ega', 'cga']) {
+      const { context, page } = await openDrill(
+        browser,
+        server.url,
+        `?sound-card=none&display=${display}`,
+        profile(1024, 768, 1, false),
+      );
+      await nextKeyWait(page, 0);
+      checkFit(await layout(page), `${display} without the keypad`);
+      await page.locator('#keypad-toggle').click();
+      await page.locator('#keypad').waitFor({ state: 'visible' });
+      await settled(page);
+      const l = await layout(page);
+      assert.ok(l.controls.length > 10, 'the keypad is among the controls');
+      checkFit(l, `${display} with the keypad`);
+      await context.close();
+    }
+  });
+
+  test('?scale=N: N where it fits, else the largest that fits, said once', async () => {
+    const { context, page, lines } = await openDrill(
+      browser,
+      server.url,
+      '?sound-card=none&scale=3',
+      profile(1366, 768, 1, false),
+    );
+    await nextKeyWait(page, 0);
+    const l = await layout(page);
+    checkFit(l, 'scale 3 on 1366x768');
+    assert.equal(l.picture.w, 640);
+    assert.match(await page.locator('#note').textContent(), /3.*1/);
+    await page.setViewportSize({ width: 1300, height: 760 });
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.waitForTimeout(100);
+    assert.equal(lines.filter((m) => /--scale 3/.test(m.text)).length, 1);
+    await page.setViewportSize({ width: 2000, height: 1600 });
+    await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1920);
+    await context.close();
+  });
+});
+
+test('every control is at least 44x44 on a phone, the end screen and the record too', async () => {
+  const { context, page } = await openDrill(
+    browser,
+    server.url,
+    '?sound-card=none&record=lesson.csv',
+    profile(390, 844, 3, true),
+  );
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const l = await layout(page);
+  assert.ok(l.controls.length >= 18, JSON.stringify(l.controls.map((c) => c.label)));
+  for (const c of l.controls) assert.ok(c.w >= 44 && c.h >= 44, `"${c.label}" is ${c.w}x${c.h}`);
+  await context.close();
+});
+
+test('a tap is a key where any key goes on, nowhere else, and starts the next run', async () => {
+  const { context, page, events } = await openDrill(
+    browser,
+    server.url,
+    '?trace=1&sound-card=none',
+    profile(390, 844, 3, true),
+  );
+  const picture = page.locator('#screen');
+  const keysSince = (mark) => events.slice(mark).filter((e) => e.ev === 'key').map((e) => e.code);
+  const tapKey = async (label) => {
+    const n = await keyWaits(page);
+    await page.locator(`#keypad button[data-key="${label.charCodeAt(0)}"]`).tap();
+    await nextKeyWait(page, n);
+  };
+  await nextKeyWait(page, 0);
+  // The title: press any key.
+  let mark = events.length;
+  let n = await keyWaits(page);
+  await picture.tap();
+  await nextKeyWait(page, n);
+  assert.deepEqual(keysSince(mark), [13]);
+  // The voice choice takes 1 or 2: a tap is no choice.
+  mark = events.length;
+  await picture.tap();
+  await tapKey('2');
+  assert.deepEqual(keysSince(mark), [50]);
+  await tapKey('2');
+  await tapKey('1');
+  const exercise = await waitFor(() => events.find((e) => e.ev === 'exercise'), 'an exercise');
+  // The answer field: a tap types nothing and sends no Enter.
+  mark = events.length;
+  await picture.tap();
+  for (const d of String(exercise.ans)) await tapKey(d);
+  assert.deepEqual(keysSince(mark), [...String(exercise.ans)].map((d) => d.charCodeAt(0)));
+  const enter = await keyWaits(page);
+  await page.locator('#keypad button[data-key="13"]').tap();
+  await nextKeyWait(page, enter);
+  assert.equal(events.find((e) => e.ev === 'verdict').right, true);
+  // After the verdict any key goes on: the next exercise.
+  mark = events.length;
+  n = await keyWaits(page);
+  await picture.tap();
+  await nextKeyWait(page, n);
+  await waitFor(() => events.slice(mark).find((e) => e.ev === 'exercise'), 'the next exercise');
+  // No answer, then Escape twice: the score table, whose key a tap gives;
+  // then a tap starts again.
+  await tapKey('\r');
+  await tapKey('\x1b');
+  await tapKey('\x1b');
+  await picture.tap();
+  await waitFor(() => events.find((e) => e.ev === 'exit'), 'the end of the run');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  n = await keyWaits(page);
+  await picture.tap();
+  await nextKeyWait(page, n);
+  assert.equal(await page.locator('#end').isVisible(), false);
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
+  await context.close();
+});
+
+test('the keys the page keeps: a key starts again, F5 and Tab stay the browser’s', async () => {
+  const { context, page, events } = await openDrill(browser, server.url, '?trace=1&sound-card=none');
+  await nextKeyWait(page, 0);
+  const prevented = (code, key) =>
+    page.evaluate(
+      ([c, k]) => {
+        const e = new KeyboardEvent('keydown', { code: c, key: k, cancelable: true });
+        window.dispatchEvent(e);
+        return e.defaultPrevented;
+      },
+      [code, key],
+    );
+  assert.equal(await prevented('F5', 'F5'), false);
+  assert.equal(await prevented('Tab', 'Tab'), false);
+  assert.equal(await page.evaluate(() => Module.page.keys.length), 0, 'neither reached the program');
+  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const n = await keyWaits(page);
+  await page.keyboard.press('Space');
+  await nextKeyWait(page, n);
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
+  await context.close();
+});
+
+test('no layout shift while the page loads and starts, on a phone and a desktop', async () => {
+  const collect = () => {
+    window.__shift = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) window.__shift += e.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  };
+  for (const [query, options] of [
+    ['?record=lesson.csv', profile(390, 844, 3, true)],
+    ['', profile(1366, 768, 1, false)],
+  ]) {
+    const { context, page } = await openDrill(browser, server.url, query, options, collect);
+    await nextKeyWait(page, 0);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.__shift), 0, `layout shift with "${query}"`);
+    await context.close();
+  }
+});
+
+describe('sound', () => {
+  test('opened at the first key, suspended when quiet, back for the next sound', async () => {
+    const { context, page, events } = await openDrill(browser, server.url, '?trace=1');
+    await nextKeyWait(page, 0);
+    assert.equal(await page.evaluate(() => Module.page.audio), null);
+    await pressAtKeyWaits(page, ['x']);
+    // Open and running before the program has asked for any sound.
+    assert.equal(await page.evaluate(() => Module.page.audio.context.state), 'running');
+    await pressAtKeyWaits(page, ['2', '1', '1']);
+    const wrongAnswer = async () => {
+      const mark = events.length;
+      await pressAtKeyWaits(page, ['x']);
+      const e = await waitFor(() => events.slice(mark).find((v) => v.ev === 'exercise'), 'an exercise');
+      await page.evaluate(() => {
+        Module.page.audioPeak = 0;
+      });
+      await pressAtKeyWaits(page, [...digitKeys(e.ans + 1), 'Enter']);
+      await page.waitForFunction(() => Module.page.audioPeak > 1000, null, { timeout: 30000 });
+    };
+    await waitFor(() => events.find((v) => v.ev === 'exercise'), 'the first exercise');
+    await pressAtKeyWaits(page, ['Digit0', 'Enter']);
+    await page.waitForFunction(() => Module.page.audio.context.state === 'suspended', null, {
+      timeout: 15000,
+    });
+    await wrongAnswer();
+    assert.equal(await page.evaluate(() => Module.page.audio.context.state), 'running');
+    await context.close();
+  });
+
+  test('a start the browser refuses is tried again at the next key', async () => {
+    // Audio that runs only once the test allows it.
+    const refuseAudio = () => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(...a) {
+          super(...a);
+          super.suspend();
+        }
+        resume() {
+          return window.__allowAudio ? super.resume() : Promise.reject(new Error('refused'));
+        }
+      };
+    };
+    const { context, page, events, lines } = await openDrill(browser, server.url, '?trace=1', {}, refuseAudio);
+    await nextKeyWait(page, 0);
+    // The voice: the card's probe finds no audio output.
+    await pressAtKeyWaits(page, ['x', '1']);
+    await page.evaluate(() => {
+      window.__allowAudio = true;
+    });
+    await pressAtKeyWaits(page, ['1', '1']);
+    const e = await waitFor(() => events.find((v) => v.ev === 'exercise'), 'an exercise');
+    await pressAtKeyWaits(page, [...digitKeys(e.ans + 1), 'Enter']);
+    await page.waitForFunction(() => Module.page.audioPeak > 1000, null, { timeout: 30000 });
+    assert.equal(lines.filter((l) => /no audio output/.test(l.text)).length, 1);
+    await context.close();
+  });
+});
+
+// The record's rows (first layout or second), read back from a download.
+async function downloaded(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#kept-download').click()]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  return { name: download.suggestedFilename(), csv: Buffer.concat(chunks).toString('utf8') };
+}
+
+test('the record survives a reload, is offered whole, counted and emptied', async () => {
+  const { context, page, events } = await openDrill(
+    browser,
+    server.url,
+    '?trace=1&sound-card=none&record=lesson.csv',
+  );
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', '1']);
+  const e = await waitFor(() => events.find((v) => v.ev === 'exercise'), 'an exercise');
+  await pressAtKeyWaits(page, [...digitKeys(e.ans), 'Enter']);
+  // Reloaded in the middle of the session: its answered row stays.
+  await page.reload();
+  await nextKeyWait(page, 0);
+  const kept = page.locator('#kept-count');
+  assert.match(await kept.textContent(), /מפגש אחד/);
+  let got = await downloaded(page);
+  assert.equal(got.name, 'lesson.csv');
+  assert.match(got.csv, /^\uFEFF/);
+  const rowsOf = (csv) => csv.split(/\r?\n/).filter((r) => r.includes(`,${e.generator},`));
+  assert.equal(rowsOf(got.csv).length, 1, got.csv);
+  assert.ok(rowsOf(got.csv)[0].includes(`,${e.ans},${e.ans},`), got.csv);
+  // A second session after the reload goes on in the same file.
+  const mark = events.length;
+  await pressAtKeyWaits(page, ['x', '2', '2', '1']);
+  const e2 = await waitFor(() => events.slice(mark).find((v) => v.ev === 'exercise'), 'an exercise');
+  await pressAtKeyWaits(page, [...digitKeys(e2.ans), 'Enter', 'Escape', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  assert.match(await kept.textContent(), /2 מפגשים/);
+  got = await downloaded(page);
+  assert.equal(got.csv.match(/\uFEFF/g).length, 1, 'one header, appended to');
+  // Emptied after a confirmation, in storage and in the next run's file.
+  page.once('dialog', (d) => d.accept());
+  await page.locator('#kept-clear').click();
+  assert.match(await kept.textContent(), /אין עדיין/);
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  await context.close();
+});
+
+describe('the offline copy', () => {
+  // A site of its own, on a server of its own, that the test can stop or change.
+  function copySite(name) {
+    const dir = join(scratch, name);
+    cpSync(site, dir, { recursive: true });
+    return dir;
+  }
+  async function controlled(page) {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  }
+
+  test('the second start needs no server', async () => {
+    const own = await serve(copySite('offline'));
+    const { context, page } = await openDrill(browser, own.url, '?sound-card=none');
+    await nextKeyWait(page, 0);
+    await controlled(page);
+    own.stop();
+    const again = await context.newPage();
+    const errors = [];
+    again.on('pageerror', (e) => errors.push(e.message));
+    await again.goto(own.url + 'index.html?sound-card=none&display=ega');
+    await nextKeyWait(again, 0);
+    assert.equal(await again.evaluate(() => document.getElementById('screen').height), 350);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a new version takes over at the next start, all of it', async () => {
+    const dir = copySite('update');
+    const own = await serve(dir);
+    const { context, page } = await openDrill(browser, own.url, '');
+    await nextKeyWait(page, 0);
+    await controlled(page);
+    // A new build: the page's files again, with a changed index.html.
+    const sources = join(scratch, 'update-page');
+    cpSync(join(root, 'src/backends/web/page'), sources, { recursive: true });
+    const html = readFileSync(join(sources, 'index.html'), 'utf8');
+    writeFileSync(join(sources, 'index.html'), html.replace('</body>', '<p id="v2" hidden></p>\n</body>'));
+    execFileSync('cmake', [
+      `-DPAGE=${sources}`,
+      `-DICONS=${join(root, 'data/icons/hicolor')}`,
+      `-DSITE=${dir}`,
+      '-P',
+      join(sources, 'site.cmake'),
+    ]);
+    // The test's server says "not modified" for a file changed within the
+    // second it was last fetched: this build is a little later.
+    const later = Date.now() / 1000 + 5;
+    utimesSync(join(dir, 'sw.js'), later, later);
+    utimesSync(join(dir, 'index.html'), later, later);
+    // The visit that finds it takes it over before its run starts when it
+    // is fetched in time, else the visit after does: by then the new page,
+    // and only the new version's copy is left.
+    let visits = 0;
+    let shown;
+    for (; visits < 2; ++visits) {
+      shown = await context.newPage();
+      await shown.goto(own.url + 'index.html');
+      await nextKeyWait(shown, 0);
+      if ((await shown.locator('#v2').count()) > 0) break;
+      await shown.waitForFunction(
+        () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
+        null,
+        { timeout: 30000, polling: 200 },
+      );
+    }
+    assert.ok(visits < 2, 'the new version by the second start');
+    const names = await shown.evaluate(() => caches.keys());
+    assert.equal(names.length, 1, JSON.stringify(names));
+    const worker = readFileSync(join(dir, 'sw.js'), 'utf8');
+    assert.ok(worker.includes(names[0].slice('geodrill-'.length)), 'the copy of the new build');
+    own.stop();
+    await context.close();
+  });
+});
+
+test('the pupil picker: the class as large buttons, the choice in the record', async () => {
+  const { context, page, events } = await openDrill(
+    browser,
+    server.url,
+    '?trace=1&sound-card=none&record=class.csv&pupils=' + encodeURIComponent('דנה כהן, Ali ,Мария,,דנה כהן'),
+    profile(390, 844, 3, true),
+  );
+  const buttons = page.locator('#pupil-list button');
+  await buttons.first().waitFor({ state: 'visible' });
+  assert.deepEqual(await buttons.allTextContents(), ['דנה כהן', 'Ali', 'Мария']);
+  for (const box of await Promise.all((await buttons.all()).map((b) => b.boundingBox()))) {
+    assert.ok(box.width >= 64 && box.height >= 64, JSON.stringify(box));
+  }
+  assert.equal(await page.evaluate(() => Module.page.running), false, 'no run before the choice');
+  await buttons.nth(1).tap();
+  await page.waitForFunction(() => Module.page.runArgs);
+  const args = await page.evaluate(() => Module.page.runArgs);
+  assert.equal(args[args.length - 1], '--pupil=Ali');
+  assert.equal(await page.locator('#pupils').isVisible(), false);
+  // The program takes the name, and the record's pupil column has it.
+  await nextKeyWait(page, 0);
+  await pressAtKeyWaits(page, ['x', '2', '2', '1', 'Enter', 'Escape', 'Escape']);
+  await page.keyboard.press('x');
+  await page.locator('#again').waitFor({ state: 'visible' });
+  const { csv } = await downloaded(page);
+  const rows = csv.replace(/^\uFEFF/, '').split('\r\n').filter((r) => r);
+  assert.equal(rows[0].split(',')[3], 'תלמיד');
+  assert.ok(rows.length >= 3, csv);
+  for (const row of rows.slice(1)) assert.equal(row.split(',')[3], 'Ali', row);
+  // The next run asks again.
+  await page.locator('#again').click();
+  await buttons.first().waitFor({ state: 'visible' });
+  assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
+  await context.close();
+});
+
+test('?help and ?version show their text on the page', async () => {
+  for (const [query, expected] of [
+    ['?version', /geodrill \S+/],
+    ['?help', /usage: geodrill/],
+  ]) {
+    const { context, page, errors } = await openDrill(browser, server.url, query);
+    const text = page.locator('#text');
+    await text.waitFor({ state: 'visible' });
+    assert.match(await text.textContent(), expected);
+    assert.equal(await page.locator('#screen').isVisible(), false);
+    assert.equal(await page.locator('#again').isVisible(), false);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('opened from a file: one Hebrew line, nothing that fails', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(join(site, 'index.html')).href);
+  await page.waitForTimeout(500);
+  assert.match(await page.locator('#loading').textContent(), /שרת/);
+  assert.equal(await page.locator('button:visible').count(), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
