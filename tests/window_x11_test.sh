@@ -242,8 +242,13 @@ for what in record setting option; do
   wid=
   for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
   [ -n "$wid" ] && import -window "$wid" "$work/box-$what.png" 2>/dev/null
-  [ -n "$wid" ] && xdotool windowfocus "$wid" key Return
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # A box that shows before it reads keys misses an early Enter: press again
+  # each second until it has gone.
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    [ -n "$wid" ] && [ $((i % 10)) = 1 ] && xdotool windowfocus "$wid" key Return 2>/dev/null
+    sleep 0.1
+  done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid"
