@@ -200,7 +200,13 @@ test('a run reaches the platform: the pupil, each answer, the grade, the status,
   assert.equal(log.filter((r) => r.call === 'LMSInitialize').length, 1);
   assert.equal(await drill.page.evaluate(() => API.isTerminated()), true);
   // The teacher's record kept in the page names the pupil the platform named.
-  const csv = await drill.frame.evaluate(async () => (await fetch(document.querySelector('#downloads a').href)).text());
+  const [download] = await Promise.all([
+    drill.page.waitForEvent('download'),
+    drill.frame.locator('#kept-download').click(),
+  ]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const csv = Buffer.concat(chunks).toString('utf8');
   assert.match(csv, /\r\n[^\r\n]*,"Cohen, Dana",[^\r\n]*,QZ\d+,/);
 
   assert.deepEqual(drill.errors, []);
