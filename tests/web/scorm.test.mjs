@@ -200,7 +200,7 @@ test('a run reaches the platform: the pupil, each answer, the grade, the status,
   assert.equal(log.filter((r) => r.call === 'LMSInitialize').length, 1);
   assert.equal(await drill.page.evaluate(() => API.isTerminated()), true);
   // The teacher's record kept in the page names the pupil the platform named.
-  const csv = await drill.frame.evaluate(async () => (await fetch(document.querySelector('#downloads a').href)).text());
+  const csv = await drill.frame.evaluate(() => new TextDecoder().decode(Module.page.keptRecord('lesson.csv')));
   assert.match(csv, /\r\n[^\r\n]*,"Cohen, Dana",[^\r\n]*,QZ\d+,/);
 
   assert.deepEqual(drill.errors, []);
