@@ -28,7 +28,7 @@
 #include "chapters/kinds.h"
 #include "platform/backend.h"
 #include "platform/drill_events.h"
-#include "platform/error_line.h"
+#include "platform/output_file.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
 
@@ -113,21 +113,22 @@ std::string errno_text(int e) {
   return std::strerror(e);
 }
 
-// The record's file, read and appended to through one descriptor: a lock
-// taken on it is dropped when any descriptor of the file closes.
+// The record's file: the checked output file, appended to in whole synced
+// rows, and read back through its one descriptor (a lock taken on a file is
+// dropped when any descriptor of it closes).
 class RecordFile {
  public:
-  RecordFile(std::string path, int fd, bool regular)
-      : path_(std::move(path)), fd_(fd), regular_(regular) {}
-  ~RecordFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  RecordFile(RecordFile&&) = delete;
-  RecordFile& operator=(RecordFile&&) = delete;
+  explicit RecordFile(const std::string& path)
+      : out_("record file", path, plat::OutputFile::Mode::Append, false) {}
 
-  const std::string& path() const { return path_; }
+  bool open(std::string& error) {
+    if (!out_.open(error)) return false;
+    struct stat st {};
+    regular_ = ::fstat(out_.descriptor(), &st) == 0 && S_ISREG(st.st_mode);
+    return true;
+  }
+
+  const std::string& path() const { return out_.path(); }
   bool regular() const { return regular_; }
 
   // Runs that share the file take turns: the whole file is locked for
@@ -141,7 +142,7 @@ class RecordFile {
   }
 
   ReadAt reader() const {
-    return [fd = fd_](std::uint64_t offset, char* buf, std::size_t n) -> long {
+    return [fd = out_.descriptor()](std::uint64_t offset, char* buf, std::size_t n) -> long {
       for (;;) {
         const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(offset));
         if (k < 0 && errno == EINTR) continue;
@@ -150,63 +151,43 @@ class RecordFile {
     };
   }
 
-  std::int64_t size(int& err) const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-      err = errno;
-      return -1;
-    }
-    return st.st_size;
-  }
-
   // The last byte of a regular file, or -1 for an empty one.
   int last_byte() const {
-    int err = 0;
-    const std::int64_t n = size(err);
+    struct stat st {};
     char c = 0;
-    if (n <= 0 || ::pread(fd_, &c, 1, static_cast<off_t>(n - 1)) != 1) return -1;
+    if (::fstat(out_.descriptor(), &st) != 0 || st.st_size <= 0 ||
+        ::pread(out_.descriptor(), &c, 1, st.st_size - 1) != 1)
+      return -1;
     return static_cast<unsigned char>(c);
   }
 
-  // Appends data; the count written before a failure, in `written`.
-  bool append(std::string_view data, std::size_t& written, int& err) {
-    written = 0;
-    while (written < data.size()) {
-      const ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        return false;
-      }
-      written += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  // A row answered must outlive a power cut. A pipe or a terminal cannot be
-  // synced, and needs not be.
-  bool sync(int& err) {
-    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-      err = errno;
-      return false;
-    }
-    return true;
-  }
-
-  void truncate(std::int64_t size) {
-    if (regular_ && ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-      // Not ours to shorten: nothing more to do.
+  // A file holding nothing but line ends starts again empty.
+  void empty() {
+    if (regular_ && ::ftruncate(out_.descriptor(), 0) != 0) {
+      // The header then follows the line ends, and still reads.
     }
   }
 
-  bool close(int& err) {
-    const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0) {
-      err = errno;
-      return false;
-    }
-    return true;
+  // Rows during the run: a failure is reported as every output's is.
+  bool append(const std::string& rows, const std::vector<std::size_t>& ends) {
+    return out_.append_rows(rows, ends);
   }
+  // The header at start-up: a failure is the run's refusal to start.
+  int append_unreported(const std::string& rows) {
+    return out_.try_append_rows(rows, {rows.size()});
+  }
+
+  // Takes back a file this run made and could not start with.
+  void remove_if_created() {
+    struct stat ours {};
+    struct stat named {};
+    if (out_.created() && ::fstat(out_.descriptor(), &ours) == 0 &&
+        ::stat(path().c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
+        ours.st_ino == named.st_ino)
+      ::unlink(path().c_str());
+  }
+
+  bool close() { return out_.close(); }
 
  private:
   bool set_lock(short type, int& err) {
@@ -216,7 +197,7 @@ class RecordFile {
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;
-    while (::fcntl(fd_, F_SETLKW, &fl) != 0) {
+    while (::fcntl(out_.descriptor(), F_SETLKW, &fl) != 0) {
       if (errno == EINTR) continue;
       // A file system without locks still takes the rows.
       if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return true;
@@ -226,9 +207,8 @@ class RecordFile {
     return true;
   }
 
-  std::string path_;
-  int fd_;
-  bool regular_;
+  plat::OutputFile out_;
+  bool regular_ = false;
 };
 
 // Writes the rows of one session. The session's number is taken when its
@@ -284,12 +264,7 @@ class Writer {
     }
 #endif
     if (!file_) return !failed_;
-    int err = 0;
-    if (!file_->close(err) && !failed_) {
-      plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
-                      errno_text(err));
-      failed_ = true;
-    }
+    if (!file_->close()) failed_ = true;
     file_.reset();
     return !failed_;
   }
@@ -311,12 +286,11 @@ class Writer {
   }
 #endif
 
-  // The first failure is said once, and the rest of the session is then left
-  // out, so the file keeps whole rows only.
+  // A file that cannot be locked or read back fails as a write does: said
+  // once, the rest of the session left out, so the file keeps whole rows only.
   void fail(int err) {
     failed_ = true;
-    plat::say_error("cannot write the record file " + plat::shown(file_->path()) + ": " +
-                    errno_text(err) + "; the rest of this session is not recorded");
+    plat::report_output_failure("record file", file_->path(), err);
   }
 
   void write_rows(std::vector<Fields>& rows) {
@@ -345,22 +319,8 @@ class Writer {
       data += csv_row(row);
       ends.push_back(data.size());
     }
-    const std::int64_t before = file_->size(err);
-    std::size_t written = 0;
-    if (!file_->append(data, written, err)) {
-      // A piece of a row would join the next session's first row: take it
-      // back, keeping the rows written whole.
-      std::size_t keep = 0;
-      for (const std::size_t end : ends)
-        if (end <= written) keep = end;
-      if (before >= 0) file_->truncate(before + static_cast<std::int64_t>(keep));
-      file_->unlock();
-      fail(err);
-      return;
-    }
-    const bool synced = file_->sync(err);
+    if (!file_->append(data, ends)) failed_ = true;
     file_->unlock();
-    if (!synced) fail(err);
   }
 
   std::unique_ptr<RecordFile> file_;
@@ -542,54 +502,15 @@ void reset() {
 }
 const plat::ResetHook reset_hook(plat::Layer::App, &reset);
 
-// Opens the file for reading and appending; `created` says whether this run
-// made it.
-int open_file(const std::string& path, bool& created, bool& regular) {
-  for (int tries = 0; tries < 8; ++tries) {
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      created = true;
-      regular = true;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) continue;  // removed in between: make it again
-      return -1;
-    }
-    regular = S_ISREG(st.st_mode);
-    // A pipe or a device is written only.
-    fd = ::open(path.c_str(), (regular ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd;
-  }
-  return -1;
-}
-
-// Takes back a file this run made and could not start.
-void remove_created(const std::string& path, int fd) {
-  struct stat ours {};
-  struct stat named {};
-  if (::fstat(fd, &ours) == 0 && ::stat(path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
-      ours.st_ino == named.st_ino)
-    ::unlink(path.c_str());
-}
-
 }  // namespace
 
 bool open(const std::string& path, const std::string& pupil, std::string& error) {
   g_record.reset();
-  bool created = false;
-  bool regular = false;
-  const int fd = open_file(path, created, regular);
-  if (fd < 0) {
-    error = "cannot open the record file " + plat::shown(path) + ": " + errno_text(errno);
-    return false;
-  }
-  auto file = std::make_unique<RecordFile>(path, fd, regular);
+  auto file = std::make_unique<RecordFile>(path);
+  if (!file->open(error)) return false;
   auto refuse = [&](std::string line) {
     error = std::move(line);
-    if (created) remove_created(path, fd);
+    file->remove_if_created();
     return false;
   };
   int err = 0;
@@ -600,7 +521,7 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
   bool needs_header = true;
   if (!file->lock(err))
     return refuse("cannot open the record file " + plat::shown(path) + ": " + errno_text(err));
-  if (regular) {
+  if (file->regular()) {
     const Head head = read_head(file->reader());
     switch (head.kind) {
       case Head::Kind::Unreadable:
@@ -615,17 +536,14 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
         needs_header = false;
         break;
       case Head::Kind::Blank:
-        file->truncate(0);
+        file->empty();
         break;
     }
   }
   if (needs_header) {
-    const std::string start = std::string(kBom) + csv_row(header(layout));
-    std::size_t written = 0;
-    if (!file->append(start, written, err) || !file->sync(err)) {
-      file->truncate(0);
+    err = file->append_unreported(std::string(kBom) + csv_row(header(layout)));
+    if (err != 0)
       return refuse("cannot write the record file " + plat::shown(path) + ": " + errno_text(err));
-    }
   }
   file->unlock();
   g_record = std::make_unique<Recorder>(std::move(file), layout, pupil);

@@ -2,8 +2,10 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +17,8 @@ namespace plat {
 
 namespace {
 
-bool g_failed = false;
+// Rows may be written on a thread of their own (the record's writer).
+std::atomic<bool> g_failed{false};
 
 void reset() {
   g_failed = false;
@@ -51,16 +54,42 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open(std::string& error) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode_ == Mode::Append ? O_APPEND : O_TRUNC);
-  do {
-    fd_ = ::open(path_.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
+  if (mode_ == Mode::Append) {
+    open_for_appending();
+  } else {
+    do {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+  }
   if (fd_ < 0) {
     error = cannot_write(what_, path_, errno);
     return false;
   }
   buffer_.reserve(kBufferBytes);
   return true;
+}
+
+// Made here (created_) or opened as it is: a regular file for reading and
+// appending, a pipe or a device for writing only.
+bool OutputFile::open_for_appending() {
+  for (int tries = 0; tries < 8; ++tries) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      created_ = true;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;  // removed in between: make it again
+      return false;
+    }
+    fd_ = ::open(path_.c_str(), (S_ISREG(st.st_mode) ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC);
+    if (fd_ >= 0) return true;
+    if (errno != ENOENT && errno != EINTR) return false;
+  }
+  return false;
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -101,6 +130,40 @@ void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t n)
     }
     done += static_cast<std::size_t>(k);
   }
+}
+
+int OutputFile::try_append_rows(std::string_view rows, const std::vector<std::size_t>& row_ends) {
+  if (fd_ < 0) return EBADF;
+  flush_buffer();
+  struct stat st {};
+  const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t done = 0;
+  while (done < rows.size()) {
+    const ssize_t n = ::write(fd_, rows.data() + done, rows.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      // The rows written whole stay; the piece of the next one goes.
+      std::size_t keep = 0;
+      for (const std::size_t end : row_ends)
+        if (end <= done) keep = end;
+      if (regular && ::ftruncate(fd_, st.st_size + static_cast<off_t>(keep)) != 0) {
+        // Not ours to shorten: nothing more to do.
+      }
+      return err;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // A pipe or a terminal cannot be synced, and needs not be.
+  if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) return errno;
+  return 0;
+}
+
+bool OutputFile::append_rows(std::string_view rows, const std::vector<std::size_t>& row_ends) {
+  if (failed_ || fd_ < 0) return false;
+  const int err = try_append_rows(rows, row_ends);
+  if (err != 0) fail(err);
+  return err == 0;
 }
 
 bool OutputFile::close() {

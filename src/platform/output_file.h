@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -39,14 +40,29 @@ class OutputFile {
   bool needs_seek() const { return needs_seek_; }
 
   // Creates (or truncates, or opens for appending) the file; false and a
-  // one-line cause when it cannot.
+  // one-line cause when it cannot. For appending, a regular file is opened
+  // for reading too, so that its owner can read back what it holds.
   bool open(std::string& error);
+  // Did open() make the file?
+  bool created() const { return created_; }
+  // The open descriptor (-1 when closed), for an owner that reads the file
+  // back or locks it; writes go through the calls below.
+  int descriptor() const { return fd_; }
   // Buffered; a failure is reported once and later writes are dropped.
   void write(std::string_view bytes);
   void write(const void* data, std::size_t n);
   // Writes at a byte offset (a header filled in at the end); the file must
   // be seekable.
   void write_at(std::uint64_t offset, const void* data, std::size_t n);
+  // Rows, for a file that must keep whole rows only (the record): appends
+  // `rows` at once, unbuffered, and syncs them to the disk. `row_ends` are
+  // the offsets in `rows` where each row ends. When a write fails, the piece
+  // of a row it left is taken back, so the file ends after a whole row. A
+  // failure is reported once and later writes are dropped; false then.
+  bool append_rows(std::string_view rows, const std::vector<std::size_t>& row_ends);
+  // The same, for a run that has not started: the cause is returned (0 when
+  // written) instead of reported, and the file stays open.
+  int try_append_rows(std::string_view rows, const std::vector<std::size_t>& row_ends);
   // Writes what is buffered and closes; false if anything failed, ever.
   bool close();
   bool failed() const { return failed_; }
@@ -54,6 +70,7 @@ class OutputFile {
  private:
   void flush_buffer();
   void fail(int errnum);
+  bool open_for_appending();
 
   std::string what_, path_;
   Mode mode_;
@@ -61,6 +78,7 @@ class OutputFile {
   int fd_ = -1;
   std::string buffer_;
   bool failed_ = false;
+  bool created_ = false;
 };
 
 }  // namespace plat
