@@ -505,7 +505,10 @@
       .then((registration) => {
         // Looked for at every start (a browser may wait a day otherwise).
         registration.update().catch(() => {});
-        if (!registration.waiting || !sw.controller) return true;
+        // Inside a learning platform the attempt has begun (scorm.js): a
+        // reload would end it, so the new version waits for the browser to
+        // let it take over once no page of the old one is open.
+        if (!registration.waiting || !sw.controller || page.platform) return true;
         return new Promise((resolve) => {
           sw.addEventListener('controllerchange', () => {
             location.reload();
