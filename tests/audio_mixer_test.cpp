@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -122,8 +123,9 @@ TEST(AudioMixer, StretchesAndSkippedSamplesGiveTheSamplesOfOneAtATime) {
 // The headless WAV holds the timeline mixed one sample at a time, stamped on
 // the virtual clock, silences and all.
 TEST(HeadlessAudio, WavIsTheTimelineSampleBySample) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "geodrill-mixer-test.wav").string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("geodrill-mixer-test-" + std::to_string(getpid()) + ".wav"))
+                               .string();
   std::string error;
   auto b = backends::headless::HeadlessBackend::create({}, error);
   ASSERT_TRUE(b) << error;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,7 +85,8 @@ std::string slurp(const std::filesystem::path& p) {
 
 TEST(Flow, FirstMenuDecorationIsTheSameInEveryRun) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "geodrill-flow-shots";
+  const fs::path dir =
+      fs::temp_directory_path() / ("geodrill-flow-shots-" + std::to_string(getpid()));
   fs::remove_all(dir);
   std::string shots[2];
   const char* seeds[2] = {"1", "987654"};
@@ -155,7 +157,8 @@ std::vector<std::string> record_sessions(const std::string& csv) {
 // the record; the run ends only from inside a wait (here the script's end).
 TEST(Flow, KioskEndStartsANewRunFromTheTitleEachANewSession) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "geodrill-flow-kiosk";
+  const fs::path dir =
+      fs::temp_directory_path() / ("geodrill-flow-kiosk-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string keys =

@@ -416,6 +416,7 @@ describe('the offline copy', () => {
 
   test('the second start needs no server', async () => {
     const own = await serve(copySite('offline'));
+    after(() => own.stop());
     const { context, page } = await openDrill(browser, own.url, '?sound-card=none');
     await nextKeyWait(page, 0);
     await controlled(page);
@@ -433,6 +434,7 @@ describe('the offline copy', () => {
   test('a new version takes over at the next start, all of it', async () => {
     const dir = copySite('update');
     const own = await serve(dir);
+    after(() => own.stop());
     const { context, page } = await openDrill(browser, own.url, '');
     await nextKeyWait(page, 0);
     await controlled(page);

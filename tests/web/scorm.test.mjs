@@ -58,7 +58,9 @@ const platformPage = `<!doctype html>
 <script>
   if (!q.has('new-window')) {
     document.body.insertAdjacentHTML('beforeend',
-      '<iframe id="sco" src="content/index.html?trace=1&record=lesson.csv" width="1000" height="760"></iframe>');
+      '<iframe id="sco" src="content/index.html?trace=1&record=lesson.csv' +
+      (q.has('address-pupil') ? '&pupil=' + encodeURIComponent(q.get('address-pupil')) : '') +
+      '" width="1000" height="760"></iframe>');
   }
 </script>
 `;
@@ -145,12 +147,12 @@ async function answerWrongThenRight(drill) {
 }
 
 test('a run reaches the platform: the pupil, each answer, the grade, the status, the end', async () => {
-  const drill = await openPlatform({ name: 'Cohen, Dana', mastery: masteryScore() });
+  const drill = await openPlatform({ name: 'Cohen, Dana', mastery: masteryScore(), 'address-pupil': 'Someone' });
   const [first, second] = await answerWrongThenRight(drill);
 
-  // The platform's name is the drill's pupil.
+  // The platform's name is the drill's pupil, in place of the address's.
   const args = await drill.frame.evaluate(() => Module.page.args);
-  assert.deepEqual(args.slice(args.indexOf('--pupil')), ['--pupil', 'Cohen, Dana']);
+  assert.deepEqual(args.filter((a) => a.startsWith('--pupil')), ['--pupil=Cohen, Dana']);
 
   // Each judged answer is committed at once.
   let log = await drill.received();
@@ -200,7 +202,13 @@ test('a run reaches the platform: the pupil, each answer, the grade, the status,
   assert.equal(log.filter((r) => r.call === 'LMSInitialize').length, 1);
   assert.equal(await drill.page.evaluate(() => API.isTerminated()), true);
   // The teacher's record kept in the page names the pupil the platform named.
-  const csv = await drill.frame.evaluate(async () => (await fetch(document.querySelector('#downloads a').href)).text());
+  const [download] = await Promise.all([
+    drill.page.waitForEvent('download'),
+    drill.frame.locator('#kept-download').click(),
+  ]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const csv = Buffer.concat(chunks).toString('utf8');
   assert.match(csv, /\r\n[^\r\n]*,"Cohen, Dana",[^\r\n]*,QZ\d+,/);
 
   assert.deepEqual(drill.errors, []);
@@ -215,7 +223,7 @@ test('without a mastery score the grade is "completed"; a frame closed mid-run s
   let log = await drill.received();
   assert.equal(last(log, 'LMSCommit').cmi['cmi.core.lesson_status'], 'completed');
   // No name from the platform: the drill is started as it is without one.
-  assert.equal((await drill.frame.evaluate(() => Module.page.args)).includes('--pupil'), false);
+  assert.equal((await drill.frame.evaluate(() => Module.page.args)).some((a) => a.startsWith('--pupil')), false);
 
   // A second attempt, closed in the middle of an exercise.
   const closing = await openPlatform({ name: 'Levi, Noa', mastery: masteryScore() });
@@ -238,7 +246,7 @@ test('without a mastery score the grade is "completed"; a frame closed mid-run s
 test('opened in a window of its own, the drill finds the platform through its opener', async () => {
   const drill = await openPlatform({ name: 'Cohen, Dana', mastery: masteryScore(), 'new-window': '' });
   const args = await drill.frame.evaluate(() => Module.page.args);
-  assert.deepEqual(args.slice(args.indexOf('--pupil')), ['--pupil', 'Cohen, Dana']);
+  assert.deepEqual(args.filter((a) => a.startsWith('--pupil')), ['--pupil=Cohen, Dana']);
   await drill.press(['x', '2', '2', '1']);
   const ex = await waitFor(() => drill.events.find((e) => e.ev === 'exercise'), 'an exercise');
   await drill.press([...digits(ex.ans), 'Enter']);

@@ -512,7 +512,7 @@
             resolve(false);
           });
           registration.waiting.postMessage('take-over');
-          setTimeout(() => resolve(true), 3000); // a worker that does not answer: go on
+          setTimeout(() => resolve(true), 10000); // a worker that does not answer: go on
         });
       })
       .catch((e) => {

@@ -228,7 +228,8 @@
     byId('kept-clear').addEventListener('click', clear);
     if (document.documentElement.classList.contains('keeps-record')) showCount();
   }
-  page.keptSessions = () => keptPaths().reduce((n, p) => n + sessions(kept(p)), 0);
+  // The bytes kept for a record's path (null: none), for the page's other parts.
+  page.keptRecord = (p) => kept(p);
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', setUp);
   } else {

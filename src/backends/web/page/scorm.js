@@ -241,10 +241,13 @@
   // The platform's name for the pupil replaces one given in the address.
   const name = pupilName(platform.get('cmi.core.student_name'));
   if (name) {
-    for (let i = page.args.indexOf('--pupil'); i >= 0; i = page.args.indexOf('--pupil')) {
-      page.args.splice(i, i + 1 < page.args.length ? 2 : 1);
+    // The address gives it as --pupil=NAME; --pupil NAME is the same.
+    for (let i = 0; i < page.args.length; ) {
+      if (page.args[i].startsWith('--pupil=')) page.args.splice(i, 1);
+      else if (page.args[i] === '--pupil') page.args.splice(i, 2);
+      else i++;
     }
-    page.args.push('--pupil', name);
+    page.args.push('--pupil=' + name);
   }
 
   const earlier = Module.geodrillEvent;
