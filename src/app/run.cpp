@@ -87,16 +87,9 @@ bool read_key_script(const std::string& path, std::string& out, std::string& err
 }
 
 bool check_voices_dir(const std::string& dir, std::string& error) {
-  struct stat st {};
-  const std::string name = "the voice directory " + plat::shown(dir);
-  const bool found = ::stat(dir.c_str(), &st) == 0;
-  int err = 0;
-  if (found && !S_ISDIR(st.st_mode))
-    err = ENOTDIR;
-  else if (!found || ::access(dir.c_str(), R_OK | X_OK) != 0)
-    err = errno;
+  const int err = plat::dir_unusable(dir, R_OK | X_OK);
   if (err == 0) return true;
-  error = "cannot read " + name + ": " + std::strerror(err);
+  error = "cannot read the voice directory " + plat::shown(dir) + ": " + std::strerror(err);
   return false;
 }
 
