@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from key_script import key_script
+
 build = os.path.abspath(sys.argv[1])
 rounds = int(os.environ.get("ROUNDS", "5"))
 geo = os.path.join(build, "geodrill")
@@ -295,23 +297,6 @@ def present():
 
 
 # --- headless -----------------------------------------------------------------
-def key_script(n):
-    """n exercises over the nine chapters, right and wrong answers in turn,
-    no voices and no tones."""
-    parts = ["x22"]
-    for ch in range(1, 10):
-        parts.append(str(ch))
-        k = n // 9 + (1 if ch <= n % 9 else 0)
-        for i in range(k):
-            parts.append("<ans><Enter>" if i % 2 == 0 else "<wrong><Enter>")
-            parts.append("<Esc>" if i == k - 1 else "x")
-    parts.append("<Esc>x")
-    path = os.path.join(work, f"ex{n}.keys")
-    with open(path, "w") as f:
-        f.write("".join(parts))
-    return path
-
-
 def headless():
     runs = [
         ("headless, 10,000 exercises, no output", 10000, []),
@@ -321,7 +306,7 @@ def headless():
         ("headless, 10,000 exercises, --record", 10000, ["--record", os.path.join(work, "r.csv")]),
     ]
     for label, n, opts in runs:
-        script = key_script(n)
+        script = key_script(n, work)
         vals = []
         for _ in range(rounds):
             if os.path.exists(os.path.join(work, "r.csv")):

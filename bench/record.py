@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from key_script import key_script
+
 build = os.path.abspath(sys.argv[1])
 rounds = int(os.environ.get("ROUNDS", "5"))
 geo = os.environ.get("GEODRILL") or os.path.join(build, "geodrill")  # GEODRILL=: another build
@@ -65,24 +67,9 @@ def tone():
     rows.append((f"key to tone, worst of {len(w)}", "ms", [max(w) / 1e3], [max(wo) / 1e3]))
 
 
-def key_script(n):
-    parts = ["x22"]
-    for ch in range(1, 10):
-        parts.append(str(ch))
-        k = n // 9 + (1 if ch <= n % 9 else 0)
-        for i in range(k):
-            parts.append("<ans><Enter>" if i % 2 == 0 else "<wrong><Enter>")
-            parts.append("<Esc>" if i == k - 1 else "x")
-    parts.append("<Esc>x")
-    path = os.path.join(work, f"ex{n}.keys")
-    with open(path, "w") as f:
-        f.write("".join(parts))
-    return path
-
-
 def headless():
     n = 10000
-    script = key_script(n)
+    script = key_script(n, work)
 
     def measure(record):
         extra = ["--record", record] if record else []
@@ -100,7 +87,7 @@ def memory():
     """Peak RSS of a run that reads a 58 MB record to take its session number,
     against one on a new file."""
     big = os.path.join(work, "big.csv")
-    subprocess.run([geo, "--headless", "--keys-file", key_script(5000), "--max-virtual-s",
+    subprocess.run([geo, "--headless", "--keys-file", key_script(5000, work), "--max-virtual-s",
                     "10000000", "--record", big], check=True, stdout=quiet, stderr=quiet)
     with open(big, "rb") as f:
         head = f.readline()

@@ -22,15 +22,8 @@ mkdir -p "$src/build"
   cmake --build "$build" -j2 --target geodrill xprobe unbuffered_open; } \
   >"$build-record.log" 2>&1 || { echo "build failed, see $build-record.log" >&2; exit 1; }
 
-fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$fd_file"' EXIT
-for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
-[ -s "$fd_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$fd_file")"
-unset WAYLAND_DISPLAY
-export GEODRILL_PRESENT=surface
+# shellcheck source=bench/xvfb.sh
+. "$src/bench/xvfb.sh"
 
 echo "Measuring on $DISPLAY, $(nproc) cores"
 python3 "$src/bench/record.py" "$build"

@@ -8,21 +8,11 @@
 #include <string_view>
 
 #include "backends/headless/key_script.h"
+#include "check.h"
 #include "platform/backend.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-// The one-line rule of every error line: no line end, no control byte.
-void check_line(const std::string& line) {
-  check(!line.empty());
-  for (char c : line) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-}
-
-}  // namespace
+using fuzz::check;
+using fuzz::check_line;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);

@@ -10,17 +10,12 @@
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "check.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void check_line(const std::string& line) {
-  check(!line.empty());
-  for (char c : line) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-}
+using fuzz::check;
+using fuzz::check_line;
 
 void check_options(const app::Options& o) {
   check(o.scale >= 0 && o.scale <= 16);

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "app/record_reader.h"
+#include "check.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 app::record::ReadAt over(const std::string& text) {
   return [&text](std::uint64_t offset, char* buf, std::size_t n) -> long {

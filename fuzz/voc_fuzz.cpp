@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "check.h"
 #include "soundcard/private/voc.h"
 
 namespace {
 
-constexpr std::size_t kSampleCap = 1 << 21;
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+constexpr std::size_t kSampleCap = 1 << 21;
 
 void run_decoder(const std::uint8_t* data, std::size_t size) {
   voc::MemorySource src(data, size);

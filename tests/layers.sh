@@ -8,9 +8,9 @@
 # screen and sound stand side by side and include neither each other.
 # report/ (the class report, its command in report/cli/ and its page in
 # report/web/) stands apart: it reads record files, not the drill, and
-# includes only its own folder and chapters/kinds.h; nothing includes it. The
-# backends (backends/<name>/) are plug-ins: they include dos and platform, and
-# only app includes them. soundcard/private/ is for soundcard alone. SDL and
+# includes only its own folder, chapters/kinds.h and platform/utf8.h (header
+# only); nothing includes it. The backends (backends/<name>/) are plug-ins:
+# they include dos and platform, and only app includes them. soundcard/private/ is for soundcard alone. SDL and
 # emscripten headers are included in src/backends/ only.
 #
 # Usage: layers.sh SRC_DIR. Prints every include that breaks a rule; fails if any.
@@ -47,7 +47,7 @@ allowed() {  # from-layer to-path
   [ -n "$to" ] || return 1
   if [[ $path == soundcard/private/* && $from != soundcard ]]; then return 1; fi
   [ "$from" = "$to" ] && return 0
-  if [ "$from" = report ]; then [ "$path" = chapters/kinds.h ]; return; fi
+  if [ "$from" = report ]; then [[ $path == chapters/kinds.h || $path == platform/utf8.h ]]; return; fi
   [ "$to" = report ] && return 1
   if [[ $to == backends/* ]]; then [ "$from" = app ]; return; fi
   if [[ $from == backends/* ]]; then [[ $to == dos || $to == platform ]]; return; fi

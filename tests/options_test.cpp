@@ -231,6 +231,14 @@ TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
     EXPECT_EQ(problem_.file, conf("home/.config"));
     EXPECT_EQ(problem_.line, c.line);
   }
+  // Up to 64 KiB is read (a comment of that size); a byte more is refused.
+  const std::string big = "#" + std::string(64 * 1024 - 2, 'x') + "\n";
+  write("home/.config", big);
+  EXPECT_TRUE(load({})) << error_;
+  write("home/.config", big + "\n");
+  EXPECT_FALSE(load({}));
+  EXPECT_NE(error_.find("is larger than 64 KiB"), std::string::npos) << error_;
+  EXPECT_EQ(problem_.line, 0);
   // A settings file that cannot be read at all.
   fs::remove(conf("home/.config"));
   fs::create_directory(conf("home/.config"));

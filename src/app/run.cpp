@@ -25,6 +25,7 @@
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
 #include "platform/output_file.h"
+#include "platform/read_all.h"
 #include "platform/run_end.h"
 #include "platform/run_files.h"
 #include "platform/shown.h"
@@ -71,39 +72,24 @@ bool read_key_script(const std::string& path, std::string& out, std::string& err
       out.reserve(static_cast<std::size_t>(st.st_size));
   }
   out.clear();
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      error = "cannot read " + name + ": " + std::strerror(err);
-      return false;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxKeyScriptBytes) {
-      ::close(fd);
-      error = name + " is larger than 16 MiB";
-      return false;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  const plat::ReadAll got = plat::read_all(fd, kMaxKeyScriptBytes, out);
+  const int err = errno;
   ::close(fd);
+  if (got == plat::ReadAll::Failed) {
+    error = "cannot read " + name + ": " + std::strerror(err);
+    return false;
+  }
+  if (got == plat::ReadAll::TooLarge) {
+    error = name + " is larger than 16 MiB";
+    return false;
+  }
   return true;
 }
 
 bool check_voices_dir(const std::string& dir, std::string& error) {
-  struct stat st {};
-  const std::string name = "the voice directory " + plat::shown(dir);
-  const bool found = ::stat(dir.c_str(), &st) == 0;
-  int err = 0;
-  if (found && !S_ISDIR(st.st_mode))
-    err = ENOTDIR;
-  else if (!found || ::access(dir.c_str(), R_OK | X_OK) != 0)
-    err = errno;
+  const int err = plat::dir_unusable(dir, R_OK | X_OK);
   if (err == 0) return true;
-  error = "cannot read " + name + ": " + std::strerror(err);
+  error = "cannot read the voice directory " + plat::shown(dir) + ": " + std::strerror(err);
   return false;
 }
 

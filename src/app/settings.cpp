@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/read_all.h"
 #include "platform/shown.h"
 #include "soundcard/sbkit.h"
 
@@ -83,25 +84,17 @@ bool read_file(const std::string& path, std::optional<std::string>& text, std::s
     return false;
   }
   std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      error = "cannot read the settings file " + plat::shown(path) + ": " + std::strerror(err);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > kMaxSettingsBytes) {
-      ::close(fd);
-      error = "the settings file " + plat::shown(path) + " is larger than 64 KiB";
-      return false;
-    }
-  }
+  const plat::ReadAll got = plat::read_all(fd, kMaxSettingsBytes, out);
+  const int err = errno;
   ::close(fd);
+  if (got == plat::ReadAll::Failed) {
+    error = "cannot read the settings file " + plat::shown(path) + ": " + std::strerror(err);
+    return false;
+  }
+  if (got == plat::ReadAll::TooLarge) {
+    error = "the settings file " + plat::shown(path) + " is larger than 64 KiB";
+    return false;
+  }
   text = std::move(out);
   return true;
 }

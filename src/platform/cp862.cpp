@@ -2,7 +2,10 @@
 #include "platform/cp862.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include "platform/utf8.h"
 
 namespace cp862 {
 
@@ -58,18 +61,7 @@ char mirrored(char c) {
 
 std::string to_utf8(std::string_view stored) {
   std::string out;
-  auto put = [&](unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
+  auto put = [&](std::uint32_t cp) { utf8::append(out, cp); };
   for (char ch : stored) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (b >= 0x80 && b <= 0x9A)

@@ -88,13 +88,7 @@ bool can_create(const OutputFile& out, std::string& error) {
   }
   std::string parent = fs::path(path).parent_path().string();
   if (parent.empty()) parent = ".";
-  const bool found = ::stat(parent.c_str(), &st) == 0;
-  int err = 0;
-  if (found && !S_ISDIR(st.st_mode))
-    err = ENOTDIR;
-  else if (!found || ::access(parent.c_str(), W_OK | X_OK) != 0)
-    err = errno;
-  if (err != 0) {
+  if (const int err = dir_unusable(parent, W_OK | X_OK); err != 0) {
     error = cannot_write(out.what(), path, reason(err));
     return false;
   }
@@ -144,10 +138,7 @@ bool check_shots_dir(const std::string& dir, const RunFiles::IsShot& is_shot, st
     p = p.parent_path();
   // What access() says is the cause: a read-only file system is no
   // missing permission.
-  const int err = !S_ISDIR(st.st_mode)                    ? ENOTDIR
-                  : ::access(p.c_str(), W_OK | X_OK) != 0 ? errno
-                                                          : 0;
-  if (err != 0) {
+  if (const int err = dir_unusable(p.string(), W_OK | X_OK); err != 0) {
     error = "cannot make " + what + ": " + reason(err);
     return false;
   }
@@ -253,6 +244,13 @@ bool RunFiles::close_outputs(const OutputFile* last) {
   for (const auto& o : outputs_)
     if (o.get() != last) ok &= o->close();
   return ok;
+}
+
+int dir_unusable(const std::string& dir, int mode) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::access(dir.c_str(), mode) == 0 ? 0 : errno;
 }
 
 }  // namespace plat

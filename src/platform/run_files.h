@@ -51,4 +51,8 @@ class RunFiles {
   IsShot is_shot_;
 };
 
+// Why `dir` cannot serve as a directory open to `mode` (access(2)'s R_OK,
+// W_OK, X_OK): ENOTDIR, or the errno of stat or access; 0 if it can.
+int dir_unusable(const std::string& dir, int mode);
+
 }  // namespace plat

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
 #include "report/csv.h"
 
 namespace report {
@@ -53,24 +54,6 @@ thead{display:table-header-group}
 figure svg{width:200px;height:65px}
 }
 )";
-
-void put_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Appends each part in turn, with no string in between.
 template <typename... Parts>
@@ -317,7 +300,7 @@ std::string html_text(std::string_view s) {
                cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0)))
       ok = false;
     if (!ok) {
-      put_utf8(out, 0xFFFD);
+      utf8::append(out, 0xFFFD);
       ++i;
       continue;
     }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace backends::sdl {
 
 namespace {
@@ -31,24 +33,6 @@ std::vector<std::uint32_t> decode(const std::string& s) {
     i += static_cast<std::size_t>(len);
   }
   return out;
-}
-
-void encode(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Latin letters, digits and what a path or a number holds.
@@ -106,9 +90,9 @@ std::string visual_order(const std::string& line) {
   std::string out;
   for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
     if (r->ltr) {
-      for (std::size_t i = r->begin; i < r->end; ++i) encode(cps[i], out);
+      for (std::size_t i = r->begin; i < r->end; ++i) utf8::append(out, cps[i]);
     } else {
-      for (std::size_t i = r->end; i > r->begin; --i) encode(mirrored(cps[i - 1]), out);
+      for (std::size_t i = r->end; i > r->begin; --i) utf8::append(out, mirrored(cps[i - 1]));
     }
   }
   return out;
