@@ -13,7 +13,18 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { keyWaits, launchChromium, nextKeyWait, openDrill, root, serve, site, waitFor } from './support.mjs';
+import {
+  digitKeys,
+  keyWaits,
+  launchChromium,
+  nextKeyWait,
+  openDrill,
+  pressAtKeyWaits,
+  root,
+  serve,
+  site,
+  waitFor,
+} from './support.mjs';
 
 let server;
 let browser;
@@ -28,16 +39,6 @@ after(async () => {
   if (server) server.stop();
   rmSync(scratch, { recursive: true, force: true });
 });
-
-async function pressAtKeyWaits(page, keys) {
-  for (const key of keys) {
-    const n = await keyWaits(page);
-    await page.keyboard.press(key);
-    await nextKeyWait(page, n);
-  }
-}
-
-const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
 
 const profile = (width, height, dpr, touch) => ({
   viewport: { width, height },

@@ -11,10 +11,12 @@ import { after, before, describe, test } from 'node:test';
 import {
   canvasPixels,
   differingPixels,
+  digitKeys,
   keyWaits,
   launchChromium,
   nextKeyWait,
   openDrill,
+  pressAtKeyWaits,
   readPng,
   runNative,
   serve,
@@ -35,17 +37,6 @@ after(async () => {
   if (server) server.stop();
   rmSync(scratch, { recursive: true, force: true });
 });
-
-// Presses keys one at a time, each when the program waits for it.
-async function pressAtKeyWaits(page, keys) {
-  for (const key of keys) {
-    const n = await keyWaits(page);
-    await page.keyboard.press(key);
-    await nextKeyWait(page, n);
-  }
-}
-
-const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
 
 describe('the deterministic screens are the headless shots, pixel for pixel', () => {
   for (const display of ['vga', 'ega', 'cga']) {

@@ -87,6 +87,18 @@ export async function nextKeyWait(page, after) {
 
 export const keyWaits = (page) => page.evaluate(() => (Module.page ? Module.page.keyWaits : 0));
 
+// Presses keys one at a time, each when the program waits for it.
+export async function pressAtKeyWaits(page, keys) {
+  for (const key of keys) {
+    const n = await keyWaits(page);
+    await page.keyboard.press(key);
+    await nextKeyWait(page, n);
+  }
+}
+
+// The keys that type a number.
+export const digitKeys = (n) => String(n).split('').map((d) => 'Digit' + d);
+
 export async function waitFor(predicate, what, timeoutMs = 30000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
