@@ -459,12 +459,11 @@ describe('the offline copy', () => {
     utimesSync(join(dir, 'sw.js'), later, later);
     utimesSync(join(dir, 'index.html'), later, later);
     // The visit that finds it takes it over before its run starts when it
-    // is fetched in time, else a later visit does (a loaded machine may need
-    // two more): by then the new page,
+    // is fetched in time, else the visit after does: by then the new page,
     // and only the new version's copy is left.
     let visits = 0;
     let shown;
-    for (; visits < 3; ++visits) {
+    for (; visits < 2; ++visits) {
       shown = await context.newPage();
       await shown.goto(own.url + 'index.html');
       await nextKeyWait(shown, 0);
@@ -475,7 +474,7 @@ describe('the offline copy', () => {
         { timeout: 30000, polling: 200 },
       );
     }
-    assert.ok(visits < 3, "the new version by the third start");
+    assert.ok(visits < 2, 'the new version by the second start');
     const names = await shown.evaluate(() => caches.keys());
     assert.equal(names.length, 1, JSON.stringify(names));
     const worker = readFileSync(join(dir, 'sw.js'), 'utf8');
