@@ -19,9 +19,10 @@
 
 // The page's side of these calls is page.js (Module.page).
 
-// Shows w x h RGBA pixels on the canvas.
-EM_JS(void, page_present, (const std::uint8_t* rgba, int w, int h),
-      { Module.page.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h); });
+// Shows w x h RGBA pixels on the canvas, of which the rectangle at (x, y),
+// cw x ch, changed since the last time.
+EM_JS(void, page_present, (const std::uint32_t* rgba, int w, int h, int x, int y, int cw, int ch),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, x, y, cw, ch); });
 
 // Sleeps until a key is waiting or timeout_ms has passed (< 0: until a key).
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
@@ -196,6 +197,8 @@ class PageBackend final : public plat::Backend {
     if (page_resume_audio()) clock_.device_resumed();
   }
 
+  // Converts what the kernel drew on since the last time (the whole picture
+  // after a change of size or colours) and hands it to the page.
   void present_if_changed() {
     const auto& fb = graph::framebuffer();
     if (shown_any_ && fb.generation == shown_generation_) return;
@@ -203,25 +206,37 @@ class PageBackend final : public plat::Backend {
     const int h = std::max(1, fb.height);
     const std::size_t n = static_cast<std::size_t>(w) * h;
     if (fb.pixels.size() < n) return;
+    // Canvas pixels are R, G, B, A bytes: little-endian words 0xAABBGGRR.
     std::uint32_t lut[256];
     graph::display_lut(lut);
-    rgba_.resize(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t c = lut[fb.pixels[i]];
-      rgba_[i * 4 + 0] = static_cast<std::uint8_t>(c >> 16);
-      rgba_[i * 4 + 1] = static_cast<std::uint8_t>(c >> 8);
-      rgba_[i * 4 + 2] = static_cast<std::uint8_t>(c);
-      rgba_[i * 4 + 3] = 255;
+    for (auto& c : lut) c = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    const graph::Rect drawn = graph::take_changed();
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (shown_any_ && rgba_.size() == n && std::equal(lut, lut + 256, shown_lut_)) {
+      x0 = std::clamp(drawn.x0, 0, w);
+      x1 = std::clamp(drawn.x1, 0, w);
+      y0 = std::clamp(drawn.y0, 0, h);
+      y1 = std::clamp(drawn.y1, 0, h);
     }
-    page_present(rgba_.data(), w, h);
+    rgba_.resize(n);
+    std::copy(lut, lut + 256, shown_lut_);
     shown_generation_ = fb.generation;
     shown_any_ = true;
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::uint8_t* from = fb.pixels.data();
+    std::uint32_t* to = rgba_.data();
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * w;
+      for (int x = x0; x < x1; ++x) to[row + x] = lut[from[row + x]];
+    }
+    page_present(to, w, h, x0, y0, x1 - x0, y1 - y0);
   }
 
   Clock::time_point t0_;
   plat::ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint32_t> rgba_;  // the picture as the page shows it
+  std::uint32_t shown_lut_[256] = {};
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool audio_asked_ = false;

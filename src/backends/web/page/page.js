@@ -278,15 +278,21 @@
   }
   page.fit = fit;
 
-  page.present = function (rgba, w, h) {
+  // The picture, w x h RGBA bytes (a view of the program's memory, read
+  // at once), of which the rectangle at (x, y), cw x ch, changed.
+  page.present = function (rgba, w, h, x = 0, y = 0, cw = w, ch = h) {
     const canvas = page.canvas;
     if (!canvas) return;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
       fit();
+      x = y = 0;
+      cw = w;
+      ch = h;
     }
-    page.context.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4);
+    page.context.putImageData(new ImageData(pixels, w, h), 0, 0, x, y, cw, ch);
     page.presented = true;
     if (!page.firstFrameMs) {
       page.firstFrameMs = performance.now();
@@ -564,7 +570,9 @@
     console.error(line);
   };
   const offline = offlineCopy();
-  if (offline) page.beforeRun.unshift(() => offline);
+  // Only a page that an earlier visit's worker serves can have a new
+  // version waiting: the first visit starts at once.
+  if (offline) page.beforeRun.unshift(() => !navigator.serviceWorker.controller || offline);
   Module.onRuntimeInitialized = () => {
     byId('loading').hidden = true;
     start();
