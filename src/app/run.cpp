@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "app/program.h"
 #include "app/record.h"
@@ -184,7 +183,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
   auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    if (what == StartProblem::Option) std::cerr << usage();
+    if (what == StartProblem::Option) std::fputs(usage(), stderr);
     if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
   };
