@@ -207,7 +207,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   dosfile::set_search_dirs(dirs);
 
   plat::RunFiles files;
-  add_voice_inputs(dirs, files);
+  // The voice files matter only as inputs that no output may overwrite.
+  if (!opt->trace_file.empty() || !opt->audio_out.empty() || !opt->shots_dir.empty() ||
+      !opt->record_file.empty())
+    add_voice_inputs(dirs, files);
   std::string keys;
   if (opt->keys) keys = *opt->keys;
   if (opt->keys_file) {
