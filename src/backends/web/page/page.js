@@ -297,6 +297,7 @@
     if (!page.firstFrameMs) {
       page.firstFrameMs = performance.now();
       performance.mark('geodrill-first-frame');
+      if (page.afterFirstFrame) page.afterFirstFrame();
     }
   };
 
@@ -569,10 +570,16 @@
     if (inUsage) return;
     console.error(line);
   };
-  const offline = offlineCopy();
   // Only a page that an earlier visit's worker serves can have a new
-  // version waiting: the first visit starts at once.
-  if (offline) page.beforeRun.unshift(() => !navigator.serviceWorker.controller || offline);
+  // version waiting, looked for before the run. A first visit starts at
+  // once and registers the worker after its first picture, which the
+  // worker's start would otherwise delay.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    const offline = offlineCopy();
+    if (offline) page.beforeRun.unshift(() => offline);
+  } else {
+    page.afterFirstFrame = () => setTimeout(offlineCopy, 0);
+  }
   Module.onRuntimeInitialized = () => {
     byId('loading').hidden = true;
     start();
