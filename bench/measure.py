@@ -337,7 +337,7 @@ def page():
     add("page first frame, served gzipped", "ms", r["geodrill"]["ms"], r["bare"]["ms"])
     add("page first frame, a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4× slower)", "ms",
         r["phone"]["geodrill"]["ms"], r["phone"]["bare"]["ms"])
-    add("page bytes sent, gzipped", "KiB", [r["geodrill"]["bytes"] / 1024], [r["bare"]["bytes"] / 1024])
+    add("page bytes before its first frame, gzipped", "KiB", [r["geodrill"]["bytes"] / 1024], [r["bare"]["bytes"] / 1024])
 
 
 def fmt(vals):

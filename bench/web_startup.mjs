@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Time from navigation to the first presented frame, and the bytes sent
-// (gzipped), of the page in build/web against a bare emscripten page that
+// (gzipped) before it, of the page in build/web against a bare emscripten page that
 // presents one 640x480 canvas frame, in headless Chromium on 127.0.0.1.
 // Each load is a fresh browser context (an empty cache); the two pages take
 // turns. Served gzipped, as any static host serves them. Then the same as a
@@ -85,11 +85,13 @@ async function load(which, profile = null) {
   }
   await page.goto(base + which + '/index.html');
   await page.waitForFunction(() => performance.getEntriesByName('geodrill-first-frame').length > 0);
+  // The bytes that came before the first frame: what it had to wait for.
   const m = await page.evaluate(() => {
+    const ms = performance.getEntriesByName('geodrill-first-frame')[0].startTime;
     const nav = performance.getEntriesByType('navigation')[0];
     let bytes = nav.encodedBodySize;
-    for (const r of performance.getEntriesByType('resource')) bytes += r.encodedBodySize;
-    return { ms: performance.getEntriesByName('geodrill-first-frame')[0].startTime, bytes };
+    for (const r of performance.getEntriesByType('resource')) if (r.responseEnd <= ms) bytes += r.encodedBodySize;
+    return { ms, bytes };
   });
   await context.close();
   return m;
@@ -123,7 +125,7 @@ const row = (which, from = results) => {
 };
 const g = row('geodrill');
 const b = row('bare');
-console.log(`${runs} loads each, first frame after navigation (ms), bytes sent gzipped:`);
+console.log(`${runs} loads each, first frame after navigation (ms), bytes sent gzipped before it:`);
 console.log('page      median     min     max     bytes');
 for (const r of [g, b]) {
   console.log(
@@ -132,7 +134,7 @@ for (const r of [g, b]) {
   );
 }
 console.log(`geodrill / bare: ${(g.median / b.median).toFixed(2)}x (aim: at most 1.3x); ` +
-  `geodrill's page ${(g.bytes / 1024).toFixed(0)} KiB gzipped`);
+  `${(g.bytes / 1024).toFixed(0)} KiB gzipped before geodrill's first frame`);
 const pg = row('geodrill', onPhone);
 const pb = row('bare', onPhone);
 console.log(`\n${phoneRuns} loads each as a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4x slower):`);

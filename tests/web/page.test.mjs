@@ -69,6 +69,50 @@ describe('the deterministic screens are the headless shots, pixel for pixel', ()
   }
 });
 
+// The voices come after the first picture: keys typed before they are in
+// wait for them, none lost; voices that never come leave the keys working.
+test('keys wait for the voices, which come after the first picture', async () => {
+  for (const arrives of [true, false]) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    await context.route('**/geodrill.data', async (route) => {
+      await held;
+      if (arrives) await route.continue();
+      else await route.fulfill({ status: 404, body: '' });
+    });
+    const page = await context.newPage();
+    const events = [];
+    page.on('console', (m) => {
+      if (m.text().startsWith('{"ev"')) events.push(JSON.parse(m.text()));
+    });
+    await page.goto(server.url + 'index.html?trace=1');
+    const waits = await nextKeyWait(page, 0);
+    // The title's key, the voices and no tones, typed at once.
+    for (const key of ['x', '1', '2']) await page.keyboard.press(key);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => Module.page.keys.length), 3, 'held while the voices are on their way');
+    assert.equal(await keyWaits(page), waits);
+    release();
+    await page.waitForFunction(() => Module.page.keys.length === 0 && Module.page.readingKey, null, {
+      timeout: 30000,
+    });
+    await pressAtKeyWaits(page, ['1']);
+    const exercise = await waitFor(() => events.find((e) => e.ev === 'exercise'), 'an exercise');
+    await pressAtKeyWaits(page, [...digitKeys(exercise.ans), 'Enter']);
+    if (arrives) {
+      const voice = await waitFor(() => events.find((e) => e.ev === 'voice'), 'the praise voice');
+      assert.match(voice.file, /\.voc$/);
+    } else {
+      // No voice to play: the verdict's key wait comes all the same.
+      assert.ok(events.some((e) => e.ev === 'verdict' && e.right));
+    }
+    await context.close();
+  }
+});
+
 test('a whole flow, read from the page trace: answers, sound, voices, the end, again', async () => {
   const { context, page, events, errors } = await openDrill(browser, server.url, '?trace=1&trace-tones');
   const since = (i, ev) => events.slice(i).filter((e) => e.ev === ev);

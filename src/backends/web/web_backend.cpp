@@ -32,8 +32,8 @@ EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_
 // picture gives one), 2 the keys of a playing voice (Tab among them).
 EM_JS(void, page_waiting_for, (int what), { Module.page.waitingFor = what; });
 
-EM_JS(int, page_keys_waiting, (), { return Module.page.keys.length; });
-EM_JS(int, page_next_key, (), { return Module.page.keys.length ? Module.page.keys.shift() : 0; });
+EM_JS(int, page_keys_waiting, (), { return Module.page.keysWaiting(); });
+EM_JS(int, page_next_key, (), { return Module.page.keysWaiting() ? Module.page.keys.shift() : 0; });
 
 // Web Audio pulling samples from geodrill_render (the page opens it at the
 // first key or tap), waiting up to timeout_ms for the browser to let it run;

@@ -170,17 +170,55 @@
   function press(code) {
     if (!page.running || !code) return;
     if (page.keys.length < MAX_QUEUED_KEYS) page.keys.push(code);
-    wake();
+    if (page.keysWaiting()) wake();
   }
 
   function wake() {
     if (page.waker) page.waker();
   }
 
+  // The keys the program may read now: none before the voices are in place
+  // (a key may lead straight to them), so that it never looks for one that
+  // is still on its way.
+  page.keysWaiting = () => (page.voicesIn ? page.keys.length : 0);
+
+  // The voices, a file package of their own (geodrill.data, put in place by
+  // voices.js), are fetched once the first picture is shown, and before a
+  // run that would read them without a key (a headless one). A package that
+  // does not come leaves the program without voices, never without keys.
+  page.voicesIn = false;
+  let voicesAsked = null;
+  page.loadVoices = function () {
+    if (!voicesAsked) {
+      voicesAsked = fetch('geodrill.data')
+        .then((r) => {
+          if (!r.ok) throw new Error('geodrill.data: ' + r.status);
+          return r.arrayBuffer();
+        })
+        .then(
+          (data) =>
+            new Promise((resolve, reject) => {
+              Module.getPreloadedPackage = () => data;
+              const script = document.createElement('script');
+              script.src = 'voices.js';
+              script.onload = resolve;
+              script.onerror = () => reject(new Error('voices.js did not load'));
+              document.head.appendChild(script);
+            }),
+        )
+        .catch((e) => console.warn('geodrill: no voices: ' + e.message))
+        .then(() => {
+          page.voicesIn = true;
+          wake();
+        });
+    }
+    return voicesAsked;
+  };
+
   // Sleeps the program until a key is waiting or ms have passed (< 0: until a key).
   page.wait = function (ms) {
     return new Promise((resolve) => {
-      if (page.keys.length) {
+      if (page.keysWaiting()) {
         resolve();
         return;
       }
@@ -297,7 +335,10 @@
     if (!page.firstFrameMs) {
       page.firstFrameMs = performance.now();
       performance.mark('geodrill-first-frame');
-      if (page.afterFirstFrame) page.afterFirstFrame();
+      setTimeout(() => {
+        page.loadVoices();
+        if (page.afterFirstFrame) page.afterFirstFrame();
+      }, 0);
     }
   };
 
@@ -574,11 +615,15 @@
   // version waiting, looked for before the run. A first visit starts at
   // once and registers the worker after its first picture, which the
   // worker's start would otherwise delay.
+  // A headless run reads its keys from its script, not from the page.
+  page.beforeRun.push(async (args) => {
+    if (optionValue(args, 'headless') !== null) await page.loadVoices();
+  });
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
     const offline = offlineCopy();
     if (offline) page.beforeRun.unshift(() => offline);
   } else {
-    page.afterFirstFrame = () => setTimeout(offlineCopy, 0);
+    page.afterFirstFrame = offlineCopy;
   }
   Module.onRuntimeInitialized = () => {
     byId('loading').hidden = true;

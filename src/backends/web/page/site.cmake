@@ -18,7 +18,7 @@ foreach(px 32 48 64 128 256)
   list(APPEND icons icons/${px}.png)
 endforeach()
 
-set(files index.html geodrill.js geodrill.wasm geodrill.data manifest.webmanifest ${icons})
+set(files index.html geodrill.js geodrill.wasm geodrill.data voices.js manifest.webmanifest ${icons})
 # The pages beside the drill's that the build puts there (the guide, the
 # class report) are kept too.
 foreach(f guide.he.html report.html report.js)
