@@ -611,14 +611,15 @@
     if (inUsage) return;
     console.error(line);
   };
+  // A headless run reads its keys from its script, not from the page: its
+  // voices come first.
+  page.beforeRun.push(async (args) => {
+    if (optionValue(args, 'headless') !== null) await page.loadVoices();
+  });
   // Only a page that an earlier visit's worker serves can have a new
   // version waiting, looked for before the run. A first visit starts at
   // once and registers the worker after its first picture, which the
   // worker's start would otherwise delay.
-  // A headless run reads its keys from its script, not from the page.
-  page.beforeRun.push(async (args) => {
-    if (optionValue(args, 'headless') !== null) await page.loadVoices();
-  });
   if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
     const offline = offlineCopy();
     if (offline) page.beforeRun.unshift(() => offline);
