@@ -459,9 +459,7 @@ describe('the offline copy', () => {
     await context.close();
   });
 
-  // Skipped: on a fresh clone the waiting worker does not take over by the
-  // second start (seen in three runs); to be mended with the offline copy.
-  test('a new version takes over at the next start, all of it', { skip: 'the take-over misses the second start on a fresh clone' }, async () => {
+  test('a new version takes over at the next start, all of it', async () => {
     const dir = copySite('update');
     const own = await serve(dir);
     after(() => own.stop());
