@@ -335,6 +335,8 @@ def page():
                          check=True, capture_output=True, text=True, timeout=900)
     r = json.loads(out.stdout.strip().splitlines()[-1])
     add("page first frame, served gzipped", "ms", r["geodrill"]["ms"], r["bare"]["ms"])
+    add("page first frame, a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4× slower)", "ms",
+        r["phone"]["geodrill"]["ms"], r["phone"]["bare"]["ms"])
     add("page bytes sent, gzipped", "KiB", [r["geodrill"]["bytes"] / 1024], [r["bare"]["bytes"] / 1024])
 
 

@@ -3,7 +3,8 @@
 // (gzipped), of the page in build/web against a bare emscripten page that
 // presents one 640x480 canvas frame, in headless Chromium on 127.0.0.1.
 // Each load is a fresh browser context (an empty cache); the two pages take
-// turns. Served gzipped, as any static host serves them.
+// turns. Served gzipped, as any static host serves them. Then the same as a
+// phone on a slow link would see it.
 //
 // usage: node bench/web_startup.mjs [RUNS]   (after make web and make test's npm set-up)
 import { execFileSync } from 'node:child_process';
@@ -63,10 +64,25 @@ const server = createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
+// A phone on a slow link: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round
+// trips, and a processor four times slower than this machine's.
+const phone = { latency: 150, down: 1.6e6 / 8, up: 750e3 / 8, cpu: 4 };
+
 const browser = await launchChromium();
-async function load(which) {
+async function load(which, profile = null) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
   const page = await context.newPage();
+  if (profile) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false,
+      latency: profile.latency,
+      downloadThroughput: profile.down,
+      uploadThroughput: profile.up,
+    });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: profile.cpu });
+  }
   await page.goto(base + which + '/index.html');
   await page.waitForFunction(() => performance.getEntriesByName('geodrill-first-frame').length > 0);
   const m = await page.evaluate(() => {
@@ -80,11 +96,18 @@ async function load(which) {
 }
 
 const results = { geodrill: [], bare: [] };
+const onPhone = { geodrill: [], bare: [] };
 await load('geodrill'); // the browser's own start-up is no page's cost
 await load('bare');
 for (let i = 0; i < runs; ++i) {
   for (const which of i % 2 ? ['bare', 'geodrill'] : ['geodrill', 'bare']) {
     results[which].push(await load(which));
+  }
+}
+const phoneRuns = Math.max(3, Math.ceil(runs / 3));
+for (let i = 0; i < phoneRuns; ++i) {
+  for (const which of i % 2 ? ['bare', 'geodrill'] : ['geodrill', 'bare']) {
+    onPhone[which].push(await load(which, phone));
   }
 }
 await browser.close();
@@ -94,8 +117,8 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const row = (which) => {
-  const ms = results[which].map((r) => r.ms);
+const row = (which, from = results) => {
+  const ms = from[which].map((r) => r.ms);
   return { which, median: median(ms), min: Math.min(...ms), max: Math.max(...ms), bytes: results[which][0].bytes };
 };
 const g = row('geodrill');
@@ -110,6 +133,22 @@ for (const r of [g, b]) {
 }
 console.log(`geodrill / bare: ${(g.median / b.median).toFixed(2)}x (aim: at most 1.3x); ` +
   `geodrill's page ${(g.bytes / 1024).toFixed(0)} KiB gzipped`);
+const pg = row('geodrill', onPhone);
+const pb = row('bare', onPhone);
+console.log(`\n${phoneRuns} loads each as a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4x slower):`);
+for (const r of [pg, pb]) {
+  console.log(
+    `${r.which.padEnd(9)} ${r.median.toFixed(1).padStart(6)} ${r.min.toFixed(1).padStart(7)} ` +
+      `${r.max.toFixed(1).padStart(7)}`,
+  );
+}
+console.log(`geodrill / bare: ${(pg.median / pb.median).toFixed(2)}x`);
 // Every load, for bench/measure.py.
-const all = (which) => ({ ms: results[which].map((r) => r.ms), bytes: results[which][0].bytes });
-console.log(JSON.stringify({ geodrill: all('geodrill'), bare: all('bare') }));
+const all = (which, from = results) => ({ ms: from[which].map((r) => r.ms), bytes: from[which][0].bytes });
+console.log(
+  JSON.stringify({
+    geodrill: all('geodrill'),
+    bare: all('bare'),
+    phone: { geodrill: all('geodrill', onPhone), bare: all('bare', onPhone) },
+  }),
+);

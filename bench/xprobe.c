@@ -54,11 +54,21 @@ static void sleep_ms(int ms) {
   nanosleep(&t, NULL);
 }
 
+// The window whose title or class (the program's name, where its title is
+// another language's) is `name`.
 static Window find_named(Display* d, Window w, const char* name) {
   char* n = NULL;
   if (XFetchName(d, w, &n) && n) {
     int same = strcmp(n, name) == 0;
     XFree(n);
+    if (same) return w;
+  }
+  XClassHint c = {NULL, NULL};
+  if (XGetClassHint(d, w, &c)) {
+    int same = (c.res_name && strcmp(c.res_name, name) == 0) ||
+               (c.res_class && strcmp(c.res_class, name) == 0);
+    if (c.res_name) XFree(c.res_name);
+    if (c.res_class) XFree(c.res_class);
     if (same) return w;
   }
   Window root = 0, parent = 0, *kids = NULL;

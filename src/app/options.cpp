@@ -5,9 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <locale>
-#include <sstream>
 
 #include "platform/shown.h"
 
@@ -24,17 +23,30 @@ bool parse_number(const std::string& s, T& out) {
 }
 
 // Not every standard library has std::from_chars for double (the browser
-// build's has not). A stream in the classic locale reads the same numbers;
-// like from_chars it is refused a leading '+' or blank, and hexadecimal,
-// which some libraries' streams read.
+// build's has not). The same forms are checked here and read by strtod,
+// which the program's "C" locale gives a '.' point: digits with at most one
+// point, an exponent after them; no sign but '-', no blank, no hexadecimal.
 bool parse_number(const std::string& s, double& out) {
-  if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
-      s.find_first_of("xX") != std::string::npos)
-    return false;
-  std::istringstream in(s);
-  in.imbue(std::locale::classic());
-  in >> std::noskipws >> out;
-  return !in.fail() && in.peek() == std::char_traits<char>::eof();
+  std::size_t i = s.empty() || s[0] != '-' ? 0 : 1;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != s.size()) return false;
+  out = std::strtod(s.c_str(), nullptr);
+  return true;
 }
 
 }  // namespace

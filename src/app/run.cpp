@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "app/program.h"
 #include "app/record.h"
@@ -184,7 +183,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
   auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    if (what == StartProblem::Option) std::cerr << usage();
+    if (what == StartProblem::Option) std::fputs(usage(), stderr);
     if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
   };
@@ -208,7 +207,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   dosfile::set_search_dirs(dirs);
 
   plat::RunFiles files;
-  add_voice_inputs(dirs, files);
+  // The voice files matter only as inputs that no output may overwrite.
+  if (!opt->trace_file.empty() || !opt->audio_out.empty() || !opt->shots_dir.empty() ||
+      !opt->record_file.empty())
+    add_voice_inputs(dirs, files);
   std::string keys;
   if (opt->keys) keys = *opt->keys;
   if (opt->keys_file) {

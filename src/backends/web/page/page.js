@@ -297,6 +297,7 @@
     if (!page.firstFrameMs) {
       page.firstFrameMs = performance.now();
       performance.mark('geodrill-first-frame');
+      if (page.afterFirstFrame) page.afterFirstFrame();
     }
   };
 
@@ -504,9 +505,9 @@
   // earlier visit, takes over here before the program starts: the page
   // loads again, every file of the new version. The old worker hands over
   // only once it is idle, and a request that reaches it while it stops
-  // starts it again and leaves the new version waiting (for half a minute,
-  // or until the next start): so the page asks when it has loaded all it
-  // needs, not while its own files are still coming in.
+  // starts it again and leaves the new version waiting (until the browser
+  // next finds it idle, or the next start): so the page asks once it has
+  // loaded, not while its own files are still coming in.
   function offlineCopy() {
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return null;
     const sw = navigator.serviceWorker;
@@ -589,17 +590,22 @@
     if (inUsage) return;
     console.error(line);
   };
-  const offline = offlineCopy();
   // Only a page that an earlier visit's worker serves can have a new
-  // version waiting: the first visit starts at once. The page's first run
-  // decides; a run started again on the same page keeps that decision.
-  let takenOver = null;
-  if (offline) {
-    page.beforeRun.unshift(() => {
-      if (!navigator.serviceWorker.controller) return true;
-      if (!takenOver) takenOver = offline();
-      return takenOver;
-    });
+  // version waiting, looked for before the run: the page's first run
+  // decides, and a run started again on the same page keeps that decision.
+  // A first visit starts at once and registers the worker after its first
+  // picture, which the worker's start would otherwise delay.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    const offline = offlineCopy();
+    let takenOver = null;
+    if (offline) {
+      page.beforeRun.unshift(() => {
+        if (!takenOver) takenOver = offline();
+        return takenOver;
+      });
+    }
+  } else {
+    page.afterFirstFrame = () => setTimeout(offlineCopy, 0);
   }
   Module.onRuntimeInitialized = () => {
     byId('loading').hidden = true;
