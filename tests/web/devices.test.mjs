@@ -497,7 +497,10 @@ describe('the offline copy', () => {
     await controlled(page);
     // A new version whose worker does not hear the page's request: the page
     // waits its while, then runs the version it has.
-    newBuild(dir, 'late-page', (worker) => worker.replace("event.data === 'take-over'", 'false'));
+    newBuild(dir, 'late-page', (worker) => {
+      assert.ok(worker.includes("event.data === 'take-over'"), 'the worker hears the page here');
+      return worker.replace("event.data === 'take-over'", 'false');
+    });
     const finder = await context.newPage();
     await finder.goto(own.url + 'index.html');
     await nextKeyWait(finder, 0);
