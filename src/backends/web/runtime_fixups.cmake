@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Mends the emscripten runtime in the linked geodrill.js, in place.
+#   cmake -DJS=<geodrill.js> -P runtime_fixups.cmake
+#
+# The file system's error type takes its prototype from `new Error`, made
+# while the script first runs. A browser with an inspector attached (the
+# developer tools, automated tests, page audits) then collects the source
+# positions of the whole script for that error's stack, parsing it a second
+# time before the program can start. An object made from Error.prototype is
+# the same prototype without a stack. A runtime that does not have this line
+# (another emscripten) is left as it is.
+if(NOT DEFINED JS)
+  message(FATAL_ERROR "runtime_fixups.cmake needs -DJS=")
+endif()
+file(READ ${JS} js)
+set(from "FS.ErrnoError.prototype=new Error;")
+set(to "FS.ErrnoError.prototype=Object.create(Error.prototype);")
+string(FIND "${js}" "${from}" at)
+if(at GREATER_EQUAL 0)
+  string(REPLACE "${from}" "${to}" js "${js}")
+  file(WRITE ${JS} "${js}")
+endif()
