@@ -414,6 +414,33 @@ describe('the offline copy', () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
   }
+  // A new build in dir: the page's files again, with a changed index.html
+  // (and the worker's source as edit leaves it).
+  function newBuild(dir, name, edit = (worker) => worker) {
+    const sources = join(scratch, name);
+    cpSync(join(root, 'src/backends/web/page'), sources, { recursive: true });
+    const html = readFileSync(join(sources, 'index.html'), 'utf8');
+    writeFileSync(join(sources, 'index.html'), html.replace('</body>', '<p id="v2" hidden></p>\n</body>'));
+    writeFileSync(join(sources, 'sw.js'), edit(readFileSync(join(sources, 'sw.js'), 'utf8')));
+    execFileSync('cmake', [
+      `-DPAGE=${sources}`,
+      `-DICONS=${join(root, 'data/icons/hicolor')}`,
+      `-DSITE=${dir}`,
+      '-P',
+      join(sources, 'site.cmake'),
+    ]);
+    // The test's server says "not modified" for a file changed within the
+    // second it was last fetched: this build is a little later.
+    const later = Date.now() / 1000 + 5;
+    utimesSync(join(dir, 'sw.js'), later, later);
+    utimesSync(join(dir, 'index.html'), later, later);
+  }
+  const newVersionWaiting = (page) =>
+    page.waitForFunction(
+      () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
+      null,
+      { timeout: 30000, polling: 200 },
+    );
 
   test('the second start needs no server', async () => {
     const own = await serve(copySite('offline'));
@@ -432,32 +459,14 @@ describe('the offline copy', () => {
     await context.close();
   });
 
-  // Skipped: on a fresh clone the waiting worker does not take over by the
-  // second start (seen in three runs); to be mended with the offline copy.
-  test('a new version takes over at the next start, all of it', { skip: 'the take-over misses the second start on a fresh clone' }, async () => {
+  test('a new version takes over at the next start, all of it', async () => {
     const dir = copySite('update');
     const own = await serve(dir);
     after(() => own.stop());
     const { context, page } = await openDrill(browser, own.url, '');
     await nextKeyWait(page, 0);
     await controlled(page);
-    // A new build: the page's files again, with a changed index.html.
-    const sources = join(scratch, 'update-page');
-    cpSync(join(root, 'src/backends/web/page'), sources, { recursive: true });
-    const html = readFileSync(join(sources, 'index.html'), 'utf8');
-    writeFileSync(join(sources, 'index.html'), html.replace('</body>', '<p id="v2" hidden></p>\n</body>'));
-    execFileSync('cmake', [
-      `-DPAGE=${sources}`,
-      `-DICONS=${join(root, 'data/icons/hicolor')}`,
-      `-DSITE=${dir}`,
-      '-P',
-      join(sources, 'site.cmake'),
-    ]);
-    // The test's server says "not modified" for a file changed within the
-    // second it was last fetched: this build is a little later.
-    const later = Date.now() / 1000 + 5;
-    utimesSync(join(dir, 'sw.js'), later, later);
-    utimesSync(join(dir, 'index.html'), later, later);
+    newBuild(dir, 'update-page');
     // The visit that finds it takes it over before its run starts when it
     // is fetched in time, else the visit after does: by then the new page,
     // and only the new version's copy is left.
@@ -468,17 +477,54 @@ describe('the offline copy', () => {
       await shown.goto(own.url + 'index.html');
       await nextKeyWait(shown, 0);
       if ((await shown.locator('#v2').count()) > 0) break;
-      await shown.waitForFunction(
-        () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
-        null,
-        { timeout: 30000, polling: 200 },
-      );
+      await newVersionWaiting(shown);
     }
     assert.ok(visits < 2, 'the new version by the second start');
     const names = await shown.evaluate(() => caches.keys());
     assert.equal(names.length, 1, JSON.stringify(names));
     const worker = readFileSync(join(dir, 'sw.js'), 'utf8');
     assert.ok(worker.includes(names[0].slice('geodrill-'.length)), 'the copy of the new build');
+    own.stop();
+    await context.close();
+  });
+
+  test('a run that began on the old version is not reloaded when the new one takes over later', async () => {
+    const dir = copySite('late');
+    const own = await serve(dir);
+    after(() => own.stop());
+    const { context, page } = await openDrill(browser, own.url, '');
+    await nextKeyWait(page, 0);
+    await controlled(page);
+    // A new version whose worker does not hear the page's request: the page
+    // waits its while, then runs the version it has.
+    newBuild(dir, 'late-page', (worker) => {
+      assert.ok(worker.includes("event.data === 'take-over'"), 'the worker hears the page here');
+      return worker.replace("event.data === 'take-over'", 'false');
+    });
+    const finder = await context.newPage();
+    await finder.goto(own.url + 'index.html');
+    await nextKeyWait(finder, 0);
+    await newVersionWaiting(finder);
+    const shown = await context.newPage();
+    let loads = 0;
+    shown.on('load', () => ++loads);
+    await shown.goto(own.url + 'index.html');
+    await nextKeyWait(shown, 0);
+    assert.equal(await shown.locator('#v2').count(), 0);
+    await pressAtKeyWaits(shown, ['x']);
+    // The browser lets the new version take over now (as it does once it
+    // sees fit): the page hears it and goes on with its run.
+    await shown.evaluate(() => {
+      window.handedOver = new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r));
+    });
+    const cdp = await context.newCDPSession(shown);
+    await cdp.send('ServiceWorker.enable');
+    await cdp.send('ServiceWorker.skipWaiting', { scopeURL: own.url });
+    await shown.evaluate(() => window.handedOver);
+    const n = await keyWaits(shown);
+    await shown.keyboard.press('Digit2');
+    await nextKeyWait(shown, n);
+    assert.equal(loads, 1, 'loaded once');
     own.stop();
     await context.close();
   });

@@ -24,7 +24,24 @@ async function fetchChecked(file) {
   return response;
 }
 
+// The files a page loads (the program, its data, the icons, the manifest)
+// come straight from the copy where the browser can route them so, without
+// waking this worker: a request that reaches an old worker while it stops
+// for a new one starts it again and leaves the new one waiting. The pages
+// themselves still come through the fetch handler below.
+function routeFiles(event) {
+  if (!event.addRoutes || typeof URLPattern === 'undefined') return;
+  const scope = new URL(self.registration.scope);
+  const routes = FILES.filter((f) => !f.name.endsWith('.html')).map((f) => ({
+    condition: { urlPattern: new URLPattern({ pathname: scope.pathname + f.name, baseURL: scope.origin }) },
+    source: { cacheName: CACHE },
+  }));
+  // A browser that refuses them serves every file through the handler.
+  event.addRoutes(routes).catch(() => {});
+}
+
 self.addEventListener('install', (event) => {
+  routeFiles(event);
   event.waitUntil(
     (async () => {
       const responses = await Promise.all(FILES.map(fetchChecked));
