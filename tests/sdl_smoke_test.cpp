@@ -91,6 +91,12 @@ TEST(SdlKeymap, DosCodes) {
   }
 }
 
+// No display and no sound device needed, whatever the environment says.
+void use_dummy_drivers() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 void push_key(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -104,9 +110,7 @@ void push_key(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod = KMOD_NONE) {
 class SdlWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    // No display and no sound device needed, whatever the environment says.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    use_dummy_drivers();
     graph::reset();
     std::string error;
     backends::sdl::WindowOptions opt;
@@ -233,8 +237,7 @@ TEST_F(SdlWindow, TakesTheMenusHebrewNameAsItsTitle) {
 // window's own keys never reach the program, and the teacher's chord ends
 // the run as closing a window does outside the kiosk.
 TEST(SdlKiosk, FullScreenStaysWindowKeysAreIgnoredAndTheTeachersChordEnds) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  use_dummy_drivers();
   graph::reset();
   std::string error;
   backends::sdl::WindowOptions opt;
@@ -300,8 +303,7 @@ SDL_AudioStatus device_status() {
 }  // namespace
 
 TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  use_dummy_drivers();
   graph::reset();
   std::string error;
   backends::sdl::WindowOptions opt;
@@ -393,8 +395,7 @@ class HangupAtFirstKey final : public plat::Backend {
 };
 
 TEST(SdlRun, AHangupEndsTheRunLikeSigtermWithTheTraceWhole) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  use_dummy_drivers();
   const std::filesystem::path trace =
       std::filesystem::temp_directory_path() / ("geodrill-hangup-" + std::to_string(getpid()));
   app::WindowFactory factory = [](const app::Options&,
