@@ -199,61 +199,48 @@ def tone():
     device = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": fifo, "LD_PRELOAD": shim}
     per_round = 3
 
-    def geodrill_round():
-        p = spawn([geo, "--scale", "2"], device)
-        try:
-            xprobe("keys", "geodrill", "x", "2", "1", "1")  # no voices, tones, chapter 1
-            # A wrong answer (1) and Enter: the siren starts as the answer is judged.
-            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x")
-        finally:
-            stop(p)
+    # geodrill at chapter 1 with tones and no voices, then a wrong answer (1)
+    # and Enter: the siren starts as the answer is judged. `silence`: after
+    # that many ms of silence. `record`: with --record.
+    def geodrill_round(silence=None, record=False):
+        def round_():
+            args = [geo, "--scale", "2"]
+            if record:
+                path = os.path.join(work, "record.csv")
+                if os.path.exists(path):
+                    os.remove(path)
+                args += ["--record", path]
+            p = spawn(args, device)
+            try:
+                xprobe("keys", "geodrill", "x", "2", "1", "1")
+                extra = [str(silence)] if silence else []
+                return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x",
+                              *extra)
+            finally:
+                stop(p)
+        return round_
 
-    def bare_round():
-        p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
-        try:
-            return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-")
-        finally:
-            stop(p)
+    def bare_round(silence=None):
+        def round_():
+            p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
+            try:
+                extra = [str(silence)] if silence else []
+                return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-", *extra)
+            finally:
+                stop(p)
+        return round_
 
-    g, b = interleave([geodrill_round, bare_round])
-    add("key to first tone sample at the device (256 samples)", "ms", [v / 1e3 for v in g],
-        [v / 1e3 for v in b])
-
-    def record_round():
-        record = os.path.join(work, "record.csv")
-        if os.path.exists(record):
-            os.remove(record)
-        p = spawn([geo, "--scale", "2", "--record", record], device)
-        try:
-            xprobe("keys", "geodrill", "x", "2", "1", "1")
-            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x")
-        finally:
-            stop(p)
-
-    g, b = interleave([record_round, bare_round])
-    add("key to first tone sample at the device, --record", "ms", [v / 1e3 for v in g],
-        [v / 1e3 for v in b])
-
-    # After 4 s of silence (geodrill's device paused after 2 s), beside the
-    # bare program's device that never stops.
-    def silence_round():
-        p = spawn([geo, "--scale", "2"], device)
-        try:
-            xprobe("keys", "geodrill", "x", "2", "1", "1")
-            return xprobe("tone", "geodrill", fifo, "256", str(per_round), "1", "Return", "x", "4000")
-        finally:
-            stop(p)
-
-    def bare_silence_round():
-        p = spawn([os.path.join(bench, "bare_app"), "tone", "1280", "960", "256"], device)
-        try:
-            return xprobe("tone", "bare", fifo, "256", str(per_round), "-", "space", "-", "4000")
-        finally:
-            stop(p)
-
-    g, b = interleave([silence_round, bare_silence_round])
-    add("key to first tone sample at the device, after 4 s of silence", "ms", [v / 1e3 for v in g],
-        [v / 1e3 for v in b])
+    for figure, g_round, b_round in [
+        ("key to first tone sample at the device (256 samples)", geodrill_round(), bare_round()),
+        ("key to first tone sample at the device, --record", geodrill_round(record=True),
+         bare_round()),
+        # After 4 s of silence (geodrill's device paused after 2 s), beside the
+        # bare program's device that never stops.
+        ("key to first tone sample at the device, after 4 s of silence",
+         geodrill_round(silence=4000), bare_round(silence=4000)),
+    ]:
+        g, b = interleave([g_round, b_round])
+        add(figure, "ms", [v / 1e3 for v in g], [v / 1e3 for v in b])
 
 
 # --- CPU per present ----------------------------------------------------------
