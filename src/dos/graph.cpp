@@ -60,11 +60,22 @@ void touch_span(int xa, int ya, int xb, int yb) {
         std::min(g.fb.width, std::max(xa, xb) + 1), std::min(g.fb.height, std::max(ya, yb) + 1));
 }
 
+// To colour 0, as one memset: a byte loop is slow in a browser's first,
+// quick compile of the program.
+void clear_pixels() {
+  if (!g.fb.pixels.empty()) std::memset(g.fb.pixels.data(), 0, g.fb.pixels.size());
+}
+
 void init_framebuffer(int w, int h, bool cga) {
   g.fb.width = w;
   g.fb.height = h;
   g.fb.cga = cga;
-  g.fb.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+  const auto n = static_cast<std::size_t>(w) * h;
+  if (g.fb.pixels.size() == n) {
+    clear_pixels();
+  } else {
+    g.fb.pixels.assign(n, 0);
+  }
   touch_all();
 }
 
@@ -286,7 +297,7 @@ int GetMaxColor() {
 }
 
 void ClearDevice() {
-  std::fill(g.fb.pixels.begin(), g.fb.pixels.end(), 0);
+  clear_pixels();
   touch_all();
   trace::clear();
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,19 +213,23 @@ class PageBackend final : public plat::Backend {
     for (auto& c : lut) c = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
     const graph::Rect drawn = graph::take_changed();
     int x0 = 0, y0 = 0, x1 = w, y1 = h;
-    if (shown_any_ && rgba_.size() == n && std::equal(lut, lut + 256, shown_lut_)) {
+    if (shown_any_ && rgba_size_ == n && std::equal(lut, lut + 256, shown_lut_)) {
       x0 = std::clamp(drawn.x0, 0, w);
       x1 = std::clamp(drawn.x1, 0, w);
       y0 = std::clamp(drawn.y0, 0, h);
       y1 = std::clamp(drawn.y1, 0, h);
     }
-    rgba_.resize(n);
+    if (rgba_size_ != n) {
+      // Every pixel is written below: nothing to clear first.
+      rgba_.reset(new std::uint32_t[n]);
+      rgba_size_ = n;
+    }
     std::copy(lut, lut + 256, shown_lut_);
     shown_generation_ = fb.generation;
     shown_any_ = true;
     if (x0 >= x1 || y0 >= y1) return;
     const std::uint8_t* from = fb.pixels.data();
-    std::uint32_t* to = rgba_.data();
+    std::uint32_t* to = rgba_.get();
     for (int y = y0; y < y1; ++y) {
       const std::size_t row = static_cast<std::size_t>(y) * w;
       for (int x = x0; x < x1; ++x) to[row + x] = lut[from[row + x]];
@@ -235,7 +240,8 @@ class PageBackend final : public plat::Backend {
   Clock::time_point t0_;
   plat::ProgramClock clock_;  // the program's time, from t0_
   std::int64_t last_sleep_us_ = 0;
-  std::vector<std::uint32_t> rgba_;  // the picture as the page shows it
+  std::unique_ptr<std::uint32_t[]> rgba_;  // the picture as the page shows it
+  std::size_t rgba_size_ = 0;
   std::uint32_t shown_lut_[256] = {};
   std::uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
