@@ -97,12 +97,15 @@ bool check_voices_dir(const std::string& dir, std::string& error) {
 std::vector<std::string> voice_dirs(const Options& o) {
   if (!o.voices_dir.empty()) return {o.voices_dir};
   std::vector<std::string> dirs = {"."};
+#ifndef __EMSCRIPTEN__
+  // (Built for a browser or node, the program is no file of its own.)
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     dirs.push_back((exe.parent_path() / "voices").string());
     dirs.push_back((exe.parent_path().parent_path() / "share" / "geodrill" / "voices").string());
   }
+#endif
 #ifdef GEODRILL_DATA_DIR
   dirs.push_back(std::string(GEODRILL_DATA_DIR) + "/voices");
 #endif

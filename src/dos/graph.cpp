@@ -61,7 +61,8 @@ void touch_span(int xa, int ya, int xb, int yb) {
 }
 
 // To colour 0, as one memset: a byte loop is slow in a browser's first,
-// quick compile of the program.
+// quick compile of the program (and the page is built -Oz, which keeps
+// loops as they are).
 void clear_pixels() {
   if (!g.fb.pixels.empty()) std::memset(g.fb.pixels.data(), 0, g.fb.pixels.size());
 }
@@ -74,7 +75,17 @@ void init_framebuffer(int w, int h, bool cga) {
   if (g.fb.pixels.size() == n) {
     clear_pixels();
   } else {
-    g.fb.pixels.assign(n, 0);
+    // Copied from a zero block, which is memcpy: a vector filled with a
+    // value is a byte loop again. (Never written: zero, and no bytes in
+    // the program's file.)
+    static std::array<std::uint8_t, std::size_t{1} << 16> zeros{};
+    g.fb.pixels.clear();
+    g.fb.pixels.reserve(n);
+    for (std::size_t left = n; left > 0;) {
+      const std::size_t k = std::min(left, zeros.size());
+      g.fb.pixels.insert(g.fb.pixels.end(), zeros.begin(), zeros.begin() + k);
+      left -= k;
+    }
   }
   touch_all();
 }
