@@ -435,6 +435,17 @@ describe('the offline copy', () => {
     utimesSync(join(dir, 'sw.js'), later, later);
     utimesSync(join(dir, 'index.html'), later, later);
   }
+  // The copy name on a server of its own, open at its first key wait and
+  // served by its worker.
+  async function openControlled(name, query = '') {
+    const dir = copySite(name);
+    const own = await serve(dir);
+    after(() => own.stop());
+    const { context, page } = await openDrill(browser, own.url, query);
+    await nextKeyWait(page, 0);
+    await controlled(page);
+    return { dir, own, context, page };
+  }
   const newVersionWaiting = (page) =>
     page.waitForFunction(
       () => navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null),
@@ -443,11 +454,7 @@ describe('the offline copy', () => {
     );
 
   test('the second start needs no server', async () => {
-    const own = await serve(copySite('offline'));
-    after(() => own.stop());
-    const { context, page } = await openDrill(browser, own.url, '?sound-card=none');
-    await nextKeyWait(page, 0);
-    await controlled(page);
+    const { own, context } = await openControlled('offline', '?sound-card=none');
     own.stop();
     const again = await context.newPage();
     const errors = [];
@@ -460,12 +467,7 @@ describe('the offline copy', () => {
   });
 
   test('a new version takes over at the next start, all of it', async () => {
-    const dir = copySite('update');
-    const own = await serve(dir);
-    after(() => own.stop());
-    const { context, page } = await openDrill(browser, own.url, '');
-    await nextKeyWait(page, 0);
-    await controlled(page);
+    const { dir, own, context } = await openControlled('update');
     newBuild(dir, 'update-page');
     // The visit that finds it takes it over before its run starts when it
     // is fetched in time, else the visit after does: by then the new page,
@@ -489,12 +491,7 @@ describe('the offline copy', () => {
   });
 
   test('a run that began on the old version is not reloaded when the new one takes over later', async () => {
-    const dir = copySite('late');
-    const own = await serve(dir);
-    after(() => own.stop());
-    const { context, page } = await openDrill(browser, own.url, '');
-    await nextKeyWait(page, 0);
-    await controlled(page);
+    const { dir, own, context } = await openControlled('late');
     // A new version whose worker does not hear the page's request: the page
     // waits its while, then runs the version it has.
     newBuild(dir, 'late-page', (worker) => {
