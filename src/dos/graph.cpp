@@ -60,32 +60,20 @@ void touch_span(int xa, int ya, int xb, int yb) {
         std::min(g.fb.width, std::max(xa, xb) + 1), std::min(g.fb.height, std::max(ya, yb) + 1));
 }
 
-// To colour 0, as one memset: a byte loop is slow in a browser's first,
-// quick compile of the program (and the page is built -Oz, which keeps
-// loops as they are).
-void clear_pixels() {
-  if (!g.fb.pixels.empty()) std::memset(g.fb.pixels.data(), 0, g.fb.pixels.size());
-}
-
 void init_framebuffer(int w, int h, bool cga) {
   g.fb.width = w;
   g.fb.height = h;
   g.fb.cga = cga;
-  const auto n = static_cast<std::size_t>(w) * h;
-  if (g.fb.pixels.size() == n) {
-    clear_pixels();
-  } else {
-    // Copied from a zero block, which is memcpy: a vector filled with a
-    // value is a byte loop again. (Never written: zero, and no bytes in
-    // the program's file.)
-    static std::array<std::uint8_t, std::size_t{1} << 16> zeros{};
-    g.fb.pixels.clear();
-    g.fb.pixels.reserve(n);
-    for (std::size_t left = n; left > 0;) {
-      const std::size_t k = std::min(left, zeros.size());
-      g.fb.pixels.insert(g.fb.pixels.end(), zeros.begin(), zeros.begin() + k);
-      left -= k;
-    }
+  // Colour 0 copied from a zero block, which is memcpy: a vector filled
+  // with a value is a byte loop in the page. (The block is never written:
+  // zero, and no bytes in the program's file.)
+  static std::array<std::uint8_t, std::size_t{1} << 16> zeros{};
+  g.fb.pixels.clear();
+  g.fb.pixels.reserve(static_cast<std::size_t>(w) * h);
+  for (std::size_t left = static_cast<std::size_t>(w) * h; left > 0;) {
+    const std::size_t k = std::min(left, zeros.size());
+    g.fb.pixels.insert(g.fb.pixels.end(), zeros.begin(), zeros.begin() + k);
+    left -= k;
   }
   touch_all();
 }
@@ -308,7 +296,9 @@ int GetMaxColor() {
 }
 
 void ClearDevice() {
-  clear_pixels();
+  // One memset: a byte loop is slow in a browser's first, quick compile of
+  // the program (and the page is built -Oz, which keeps loops as they are).
+  if (!g.fb.pixels.empty()) std::memset(g.fb.pixels.data(), 0, g.fb.pixels.size());
   touch_all();
   trace::clear();
 }
