@@ -260,6 +260,9 @@ for what in record setting option; do
   rc=$?
   if [ -z "$wid" ] || [ "$rc" != 2 ] || [ "$(grep -c '^geodrill: ' "$work/box-$what.err")" != 1 ]; then
     echo "FAIL box-$what: box ${wid:-not found}, exit $rc: $(cat "$work/box-$what.err")"
+    # SDL's X box draws in a core font of this pattern, or does not show.
+    [ -z "$wid" ] && [ -z "$(xlsfonts -fn '-*-*-medium-r-normal--*-120-*-*-*-*-*-*' 2>/dev/null)" ] &&
+      echo "     (the X server has no font for the box: xfonts-base is missing)"
     fail=1
   else
     echo "ok   box-$what"
