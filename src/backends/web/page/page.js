@@ -268,6 +268,13 @@
     }
   }
 
+  // A line for the pupil under the picture; each one on a line of its own.
+  page.note = function (text) {
+    const note = byId('note');
+    note.textContent = note.textContent ? note.textContent + '\n' + text : text;
+    note.hidden = false;
+  };
+
   // The size in device pixels the picture takes in a stage of availW x
   // availH device pixels: {w, h, scale} (scale 0 when not whole).
   function fitted(shownW, shownH, availW, availH, wanted) {
@@ -279,10 +286,9 @@
         scaleSaid = true;
         const used = s >= 1 ? String(s) : 'a smaller size';
         console.warn(`geodrill: --scale ${wanted} does not fit the page; using ${used}`);
-        const note = byId('note');
-        note.textContent =
-          s >= 1 ? `הגודל ${wanted} גדול מהמסך; מוצג בגודל ${s}.` : `הגודל ${wanted} גדול מהמסך; מוצג קטן יותר.`;
-        note.hidden = false;
+        page.note(
+          s >= 1 ? `הגודל ${wanted} גדול מהמסך; מוצג בגודל ${s}.` : `הגודל ${wanted} גדול מהמסך; מוצג קטן יותר.`,
+        );
       }
       if (s >= 1) return { w: shownW * s, h: shownH * s, scale: s };
     } else if (s >= 1 && s >= best * WHOLE_SCALE_FILLS) {
