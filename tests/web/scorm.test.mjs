@@ -364,3 +364,278 @@ test('the manifest holds to the schema files it names, which the zip carries at 
   assert.deepEqual(listed, packed);
   for (const f of ['index.html', 'geodrill.js', 'geodrill.wasm', 'geodrill.data']) assert.ok(listed.includes(f), f);
 });
+
+// ---- the same runs through the strict run-time
+
+// What the platform holds for the pupil at a launch (StrictScorm12's options).
+const launchOf = (data, more = {}) => ({
+  data: {
+    'cmi.core.student_id': '1001',
+    'cmi.core.student_name': 'Cohen, Dana',
+    'cmi.student_data.mastery_score': masteryScore(),
+    ...data,
+  },
+  ...more,
+});
+
+// A later launch of the same attempt, as a platform makes it from what it
+// holds: the session's write-only elements gone, the launch's own set.
+function relaunch(held, core) {
+  const { interactions, ...values } = held;
+  delete values['cmi.core.exit'];
+  delete values['cmi.core.session_time'];
+  return launchOf({ ...values, ...core, interactions });
+}
+
+async function openStrict(launch) {
+  const drill = await openPlatform({ launch: JSON.stringify(launch) }, 'strict.html');
+  drill.api = () => drill.page.evaluate(() => ({ saved: API.saved, log: API.log, data: API.data() }));
+  drill.close = () => drill.page.evaluate(() => document.getElementById('sco').remove());
+  drill.reload = async () => {
+    await Promise.all([
+      drill.frame.waitForNavigation(),
+      drill.page.evaluate(() => document.getElementById('sco').contentWindow.location.reload()),
+    ]);
+    await drill.ready();
+  };
+  return drill;
+}
+
+// From the title, the angles chapter; each answer right (true) or wrong.
+async function play(drill, answers) {
+  const exercises = () => drill.events.filter((e) => e.ev === 'exercise');
+  const before = exercises().length;
+  await drill.press(['x', '2', '2', '1']);
+  const posed = [];
+  for (const [i, right] of answers.entries()) {
+    const ex = await waitFor(() => exercises()[before + i], 'an exercise');
+    posed.push(ex);
+    await drill.press([...digits(right ? ex.ans : ex.ans + 1), 'Enter']);
+    if (i < answers.length - 1) await drill.press(['x']);
+  }
+  return posed;
+}
+
+// The calls the run-time refused, but those a case expects.
+const refusedCalls = (log, expected = () => false) => log.filter((c) => c.error !== '0' && !expected(c));
+const ids = (held) => held.interactions.map((i) => i.id);
+const passedAt = (grade) => (grade >= Number(masteryScore()) ? 'passed' : 'failed');
+
+let firstVisit; // what the platform holds after the first visit's tab was closed
+
+test('strict run-time: a tab closed after three answers leaves the grade of all three', async () => {
+  const drill = await openStrict(launchOf({}));
+  const posed = await play(drill, [true, true, false]);
+  await drill.close();
+  const { saved, log, data } = await drill.api();
+  assert.deepEqual(refusedCalls(log), []);
+  // Every answer's commit holds the grade so far: a tab closed without its
+  // LMSFinish leaves the last of them.
+  const commits = saved.filter((s) => s.call === 'LMSCommit').map((s) => s.data);
+  assert.deepEqual(
+    commits.map((d) => [d['cmi.core.score.raw'], d['cmi.core.lesson_status']]),
+    [
+      ['100', passedAt(100)],
+      ['100', passedAt(100)],
+      ['66', passedAt(66)],
+    ],
+  );
+  assert.equal(saved.at(-1).call, 'LMSFinish');
+  assert.equal(data['cmi.core.score.raw'], '66');
+  assert.equal(data['cmi.core.score.min'], '0');
+  assert.equal(data['cmi.core.score.max'], '100');
+  assert.equal(data['cmi.core.lesson_status'], passedAt(66));
+  assert.equal(data['cmi.core.exit'], 'suspend');
+  assert.match(data['cmi.core.session_time'], TIMESPAN);
+  assert.equal(data['cmi.suspend_data'], `geodrill:1;${posed[0].chapter},3,2`);
+  assert.deepEqual(ids(data), posed.map((ex, i) => `${ex.generator}_${i + 1}`));
+  assert.deepEqual(
+    data.interactions.map((i) => [i.result, i.correct_responses[0]]),
+    posed.map((ex, i) => [i < 2 ? 'correct' : 'wrong', String(ex.ans)]),
+  );
+  firstVisit = data;
+  await drill.context.close();
+});
+
+test('strict run-time: a second visit resumes, starts anew, reviews or plays without credit', async () => {
+  assert.ok(firstVisit, 'the first visit ran');
+  const chapter = firstVisit['cmi.suspend_data'].split(';')[1].split(',')[0];
+  const graded = (grade, asked, right) => ({
+    'cmi.core.score.raw': String(grade),
+    'cmi.core.lesson_status': passedAt(grade),
+    'cmi.suspend_data': `geodrill:1;${chapter},${asked},${right}`,
+  });
+  const asFirst = (keys) => Object.fromEntries(keys.map((k) => [k, firstVisit[k]]));
+  const gradeKeys = ['cmi.core.score.raw', 'cmi.core.lesson_status', 'cmi.suspend_data'];
+  const cases = [
+    // One wrong answer more: 2 right of 4, the attempt's grade.
+    { visit: 'resumed', launch: relaunch(firstVisit, { 'cmi.core.entry': 'resume' }), then: graded(50, 4, 2), numbers: [1, 2, 3, 4] },
+    { visit: 'a new attempt', launch: launchOf({ 'cmi.core.entry': 'ab-initio' }), then: graded(0, 1, 0), numbers: [1] },
+    // The answer is the pupil's, kept; the grade is not touched.
+    {
+      visit: 'without credit',
+      launch: relaunch(firstVisit, { 'cmi.core.entry': 'resume', 'cmi.core.credit': 'no-credit' }),
+      then: asFirst(gradeKeys),
+      numbers: [1, 2, 3, 4],
+    },
+    // A review only looks.
+    {
+      visit: 'in review',
+      launch: relaunch(firstVisit, { 'cmi.core.entry': '', 'cmi.core.lesson_mode': 'review' }),
+      unchanged: true,
+    },
+  ];
+  for (const c of cases) {
+    const drill = await openStrict(c.launch);
+    const [ex] = await play(drill, [false]);
+    await drill.close();
+    const { log, data } = await drill.api();
+    assert.deepEqual(refusedCalls(log), [], c.visit);
+    if (c.unchanged) {
+      assert.deepEqual(data, new StrictScorm12(c.launch).data(), c.visit);
+      assert.deepEqual(log.filter((l) => l.call === 'LMSSetValue'), [], c.visit);
+    } else {
+      for (const [k, v] of Object.entries(c.then)) assert.equal(data[k], v, `${c.visit}: ${k}`);
+      const held = c.launch.data.interactions || [];
+      assert.deepEqual(
+        ids(data),
+        [...ids({ interactions: held }), `${ex.generator}_${c.numbers.at(-1)}`],
+        c.visit,
+      );
+      assert.deepEqual(ids(data).map((id) => Number(id.split('_')[1])), c.numbers, c.visit);
+      assert.equal(data.interactions.at(-1).result, 'wrong', c.visit);
+      assert.equal(data['cmi.core.exit'], 'suspend', c.visit);
+    }
+    await drill.context.close();
+  }
+});
+
+test('strict run-time: a reload in the middle of a run, with a second LMSInitialize taken or refused', async () => {
+  for (const reinitialize of [true, false]) {
+    const drill = await openStrict(launchOf({}, { reinitialize }));
+    const posed = await play(drill, [true, false]);
+    await drill.reload();
+    posed.push(...(await play(drill, [true])));
+    const note = drill.frame.locator('#note');
+    const noted = (await note.isVisible()) ? await note.textContent() : null;
+    await drill.close();
+    const { log, data } = await drill.api();
+    const inits = log.filter((l) => l.call === 'LMSInitialize');
+    assert.deepEqual(inits.map((l) => l.result), ['true', reinitialize ? 'true' : 'false']);
+    if (reinitialize) {
+      assert.deepEqual(refusedCalls(log), []);
+      // The reload's answer counts with the two before it, numbered on.
+      assert.equal(data['cmi.core.score.raw'], '66');
+      assert.deepEqual(ids(data), posed.map((ex, i) => `${ex.generator}_${i + 1}`));
+      assert.equal(data['cmi.suspend_data'], `geodrill:1;${posed[0].chapter},3,2`);
+      assert.equal(noted, null);
+    } else {
+      assert.deepEqual(refusedCalls(log), [inits[1]]);
+      // Nothing after the refusal: the first load's grade and answers stand,
+      // and the pupil is told on the page.
+      assert.equal(log.at(-1), inits[1]);
+      assert.equal(data['cmi.core.score.raw'], '50');
+      assert.equal(data['cmi.core.lesson_status'], passedAt(50));
+      assert.equal(data.interactions.length, 2);
+      assert.match(noted, /^[^\n]*התשובות[^\n]*מערכת הלמידה[^\n]*$/);
+      assert.ok(drill.lines.some((l) => /refused LMSInitialize\(\): error 101/.test(l.text)));
+    }
+    assert.deepEqual(drill.errors, []);
+    await drill.context.close();
+  }
+});
+
+test('strict run-time: a platform that keeps no interactions gets each grade, and the run its end', async () => {
+  const drill = await openStrict(launchOf({}, { refuse: '^cmi\\.interactions\\.' }));
+  await play(drill, [false, true]);
+  await drill.press(['Escape', 'Escape']);
+  await drill.page.keyboard.press('x');
+  await waitFor(() => drill.events.find((e) => e.ev === 'exit'), 'the end of the run');
+  await drill.frame.locator('#again').waitFor({ state: 'visible' });
+  const { saved, log, data } = await drill.api();
+  assert.deepEqual(refusedCalls(log, (c) => c.error === '401' && /^cmi\.interactions\./.test(c.element)), []);
+  assert.ok(log.some((c) => c.error === '401'), 'the interactions were refused');
+  const commits = saved.filter((s) => s.call === 'LMSCommit').map((s) => s.data['cmi.core.score.raw']);
+  assert.deepEqual(commits.slice(0, 2), ['0', '50']);
+  assert.equal(data['cmi.core.score.raw'], '50');
+  assert.equal(data['cmi.core.lesson_status'], passedAt(50));
+  assert.deepEqual(data.interactions, []);
+  // The run ended: the attempt is not left suspended.
+  assert.equal(saved.at(-1).call, 'LMSFinish');
+  assert.equal(data['cmi.core.exit'], '');
+  assert.equal(log.filter((l) => l.call === 'LMSFinish').length, 1);
+  await drill.context.close();
+});
+
+test('the strict run-time itself refuses what the standard does not allow', () => {
+  const api = new StrictScorm12({ data: { 'cmi.core.entry': 'resume' } });
+  const said = (call, ...args) => [api[call](...args), api.LMSGetLastError()];
+  // [call, arguments, result, error]: in order, one session.
+  const calls = [
+    ['LMSGetValue', ['cmi.core.entry'], '', '301'],
+    ['LMSCommit', [''], 'false', '301'],
+    ['LMSInitialize', ['x'], 'false', '201'],
+    ['LMSInitialize', [''], 'true', '0'],
+    ['LMSInitialize', [''], 'false', '101'],
+    ['LMSGetValue', ['cmi.core.entry'], 'resume', '0'],
+    ['LMSSetValue', ['cmi.core.entry', 'ab-initio'], 'false', '403'],
+    ['LMSSetValue', ['cmi.core.lesson_status', 'not attempted'], 'false', '405'],
+    ['LMSSetValue', ['cmi.core.lesson_status', 'done'], 'false', '405'],
+    ['LMSSetValue', ['cmi.core.exit', 'suspend'], 'true', '0'],
+    ['LMSGetValue', ['cmi.core.exit'], '', '404'],
+    ['LMSSetValue', ['cmi.core.exit', 'paused'], 'false', '405'],
+    ['LMSSetValue', ['cmi.core.score.raw', '100.5'], 'false', '405'],
+    ['LMSSetValue', ['cmi.core.score.raw', '66'], 'true', '0'],
+    ['LMSSetValue', ['cmi.core.score.raw', ''], 'true', '0'],
+    ['LMSSetValue', ['cmi.core.session_time', '0000:01:02.5'], 'true', '0'],
+    ['LMSSetValue', ['cmi.core.session_time', '00:61:00'], 'false', '405'],
+    ['LMSSetValue', ['cmi.core.session_time', '1:00:00'], 'false', '405'],
+    ['LMSSetValue', ['cmi.suspend_data', 'x'.repeat(4097)], 'false', '405'],
+    ['LMSGetValue', ['cmi.core.score._children'], 'raw,min,max', '0'],
+    ['LMSGetValue', ['cmi.core.score._count'], '', '203'],
+    ['LMSGetValue', ['cmi.core.student_id._children'], '', '202'],
+    ['LMSGetValue', ['cmi.core.nothing'], '', '201'],
+    // A new interaction only at _count.
+    ['LMSSetValue', ['cmi.interactions.1.id', 'QZ4_1'], 'false', '201'],
+    ['LMSSetValue', ['cmi.interactions.0.id', 'QZ4 1'], 'false', '405'],
+    ['LMSGetValue', ['cmi.interactions._count'], '0', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.id', 'QZ4_1'], 'true', '0'],
+    ['LMSGetValue', ['cmi.interactions._count'], '1', '0'],
+    ['LMSSetValue', ['cmi.interactions._count', '2'], 'false', '402'],
+    ['LMSGetValue', ['cmi.interactions.0.id'], '', '404'],
+    ['LMSSetValue', ['cmi.interactions.0.type', 'number'], 'false', '405'],
+    ['LMSSetValue', ['cmi.interactions.0.type', 'numeric'], 'true', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.student_response', '12a'], 'false', '405'],
+    ['LMSSetValue', ['cmi.interactions.0.student_response', '12'], 'true', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.correct_responses.1.pattern', '12'], 'false', '201'],
+    ['LMSSetValue', ['cmi.interactions.0.correct_responses.0.pattern', '12'], 'true', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.time', '24:00:00'], 'false', '405'],
+    ['LMSSetValue', ['cmi.interactions.0.time', '23:59:59'], 'true', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.result', 'right'], 'false', '405'],
+    ['LMSSetValue', ['cmi.interactions.0.result', 'wrong'], 'true', '0'],
+    ['LMSSetValue', ['cmi.interactions.0.latency', '0000:00:03.25'], 'true', '0'],
+    ['LMSSetValue', ['cmi.core.lesson_status', 'passed'], 'true', '0'],
+    ['LMSFinish', [''], 'true', '0'],
+    ['LMSGetValue', ['cmi.core.lesson_status'], '', '301'],
+    ['LMSInitialize', [''], 'false', '101'],
+  ];
+  assert.deepEqual(
+    calls.map(([call, args]) => [call, args[0], ...said(call, ...args)]),
+    calls.map(([call, args, result, error]) => [call, args[0], result, error]),
+  );
+  assert.equal(api.LMSGetErrorString('405'), 'Incorrect Data Type');
+  const held = api.data();
+  assert.equal(held['cmi.core.score.raw'], '');
+  assert.deepEqual(held.interactions, [
+    {
+      id: 'QZ4_1',
+      type: 'numeric',
+      student_response: '12',
+      correct_responses: ['12'],
+      objectives: [],
+      time: '23:59:59',
+      result: 'wrong',
+      latency: '0000:00:03.25',
+    },
+  ]);
+});

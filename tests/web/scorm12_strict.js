@@ -21,7 +21,7 @@
     402: 'Invalid set value, element is a keyword',
     403: 'Element is read only',
     404: 'Element is write only',
-    405: 'Incorrect data type',
+    405: 'Incorrect Data Type',
   };
 
   // ---- the data types
