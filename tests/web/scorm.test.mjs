@@ -478,6 +478,19 @@ test('strict run-time: a second visit resumes, starts anew, reviews or plays wit
       then: asFirst(gradeKeys),
       numbers: [1, 2, 3, 4],
     },
+    // An attempt graded before its answers were tallied (by an older
+    // package): its grade cannot take the new answer in, and stands.
+    {
+      visit: 'resumed without a tally',
+      launch: launchOf({
+        'cmi.core.entry': 'resume',
+        'cmi.core.lesson_status': 'passed',
+        'cmi.core.score.raw': '90',
+        interactions: Array.from({ length: 10 }, (_, i) => ({ id: `QZ1_${i + 1}`, result: i ? 'correct' : 'wrong' })),
+      }),
+      then: { 'cmi.core.score.raw': '90', 'cmi.core.lesson_status': 'passed', 'cmi.suspend_data': '' },
+      numbers: Array.from({ length: 11 }, (_, i) => i + 1),
+    },
     // A review only looks.
     {
       visit: 'in review',

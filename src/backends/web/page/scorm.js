@@ -2,8 +2,10 @@
 // The page inside a school's learning platform (SCORM 1.2), run after page.js
 // as part of Module's set-up. When the page is framed or opened by a platform
 // that offers the run-time API, it tells the platform who played, every
-// judged answer, the grade and the time; with no platform around it does
-// nothing at all. The drill's side is page_events.cpp (Module.geodrillEvent).
+// judged answer with the attempt's grade so far, and the time; a later
+// visit to the same attempt goes on from the tally the last one kept. With
+// no platform around it does nothing at all. The drill's side is
+// page_events.cpp (Module.geodrillEvent).
 (function () {
   'use strict';
 
@@ -350,7 +352,7 @@
   if (!platform.start()) {
     // Most often a reload: the platform took this attempt's session once
     // and takes no second. The pupil plays on, and is told.
-    page.note('התשובות שלך לא מגיעות למערכת הלמידה. כדי שיגיעו, פתחו את התרגול שוב מתוך המערכת.');
+    page.note('התשובות שלך לא מגיעות למערכת הלמידה. כדי שיגיעו, צריך לפתוח את התרגול שוב מתוך המערכת.');
     return;
   }
   page.platform = platform; // the tests and the page read it
