@@ -288,11 +288,11 @@ class ClassReport(unittest.TestCase):
     def test_kinds_missed_most_are_asked_and_right_per_kind(self):
         rows = html_rows(self.html, "kinds")
         got = {r[0]: [int(r[2]), int(r[3])] for r in rows}
-        # Each exercise id under its kind's name, as the program's table has
+        # Each exercise id under its kind's name, as the chapters' lists have
         # it (the clock's id is in two chapters, one kind).
-        src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/kinds.cpp")
+        src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/chapters.h")
         with open(src, encoding="utf-8") as f:
-            names = dict(re.findall(r'\{"(Q[A-Z]+\d+)", "([^"]+)"\}', f.read()))
+            names = dict(re.findall(r'X\((Q[A-Z]+\d+), "([^"]+)"\)', f.read()))
         want = {}
         for ex, (asked, right) in self.expected.kinds.items():
             k = want.setdefault(names[ex], [0, 0])

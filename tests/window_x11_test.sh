@@ -108,8 +108,8 @@ start identity --
 wid=$(window_of)
 props=$(xprop -id "$wid" WM_CLASS _NET_WM_NAME WM_NAME 2>&1)
 grep -qF 'WM_CLASS(STRING) = "geodrill", "geodrill"' <<<"$props" &&
-  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
-  grep -qF 'WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
+  grep -qF 'WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
   check identity-name ok || check identity-name "$props"
 out=$(python3 "$here/window_x11_props.py" icon "$wid" "$icon_png" 2>&1) &&
   check identity-icon ok || check identity-icon "$out"

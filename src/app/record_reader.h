@@ -43,8 +43,6 @@ class CsvScanner {
   // empty), "\n" after a bare CR, "\"\r\n" inside an open quoted field,
   // "\r\n" after anything else.
   std::string closing() const;
-  // The last row, ended or not (its fields cut as above).
-  const std::vector<std::string>& last_fields() const { return fields_; }
 
  private:
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };

@@ -16,7 +16,8 @@ class CsvReader {
   explicit CsvReader(std::string_view text);
 
   // Reads the next row into `fields` (reusing its strings); false at the
-  // end. Line ends are CRLF or LF; a line end inside quotes is a field's.
+  // end. A row ends at CRLF, LF or a bare CR; a line end inside quotes is
+  // a field's.
   // A row whose quote is still open at the end of the text is cut:
   // `cut()` then says so.
   bool next(std::vector<std::string>& fields);

@@ -16,6 +16,8 @@ case $what in
     if grep -q 'error:' <<<"$out"; then fail "desktop-file-validate: $out"; fi
     [ -n "$out" ] && echo "$out"
     grep -qx 'Exec=geodrill' "$entry" || fail "the entry does not run geodrill"
+    # The name the title screen and the window give the program.
+    grep -qx 'Name=גאומטון' "$entry" || fail "the entry's Hebrew name is not גאומטון"
     grep -qx 'Categories=Education;Math;' "$entry" || fail "the entry is not under Education and Math"
     icon=$(sed -n 's/^Icon=//p' "$entry")
     for s in 16 32 48 64 128 256; do
@@ -27,6 +29,7 @@ case $what in
     meta=$share/metainfo/$id.metainfo.xml
     appstreamcli validate --no-net --no-color "$meta" || fail "appstreamcli validate failed"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "no launchable $id.desktop"
+    grep -qF '<name xml:lang="he">גאומטון</name>' "$meta" || fail "the metainfo's Hebrew name is not גאומטון"
     [ -f "$share/applications/$id.desktop" ] || fail "the launchable is not installed"
     # The newest release and the package's changelog are this version.
     newest=$(grep -o '<release version="[^"]*"' "$meta" | head -1 | cut -d'"' -f2)

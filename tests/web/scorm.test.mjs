@@ -344,15 +344,15 @@ test('the manifest holds to the schema files it names, which the zip carries at 
   assert.match(check(bad), /scormtype/);
 
   // What the schema leaves open: one SCO launching the drill, every file
-  // of the package in it and nothing else, a Hebrew title, a mastery score
-  // a platform can use.
+  // of the package in it and nothing else, a title with the drill's Hebrew
+  // name (the title screen's), a mastery score a platform can use.
   assert.match(manifest, /<schema>ADL SCORM<\/schema>\s*<schemaversion>1\.2<\/schemaversion>/);
   assert.equal(manifest.match(/<organization /g).length, 1);
   assert.equal(manifest.match(/<resource /g).length, 1);
   assert.match(manifest, /<resource identifier="([^"]+)"[^>]*adlcp:scormtype="sco" href="index\.html"/);
   const ref = /identifierref="([^"]+)"/.exec(manifest)[1];
   assert.match(manifest, new RegExp(`<resource identifier="${ref}"`));
-  assert.match(manifest, /<title>[\u0590-\u05FF][^<]*<\/title>/);
+  assert.match(manifest, /<title>גאומטון[^<]*<\/title>/);
   const score = Number(masteryScore());
   assert.ok(score >= 0 && score <= 100);
   const listed = [...manifest.matchAll(/<file href="([^"]+)"\/>/g)].map((m) => m[1]).sort();

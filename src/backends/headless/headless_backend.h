@@ -52,7 +52,6 @@ class HeadlessBackend : public plat::Backend {
   // Fills in the WAV header; called once at the end, before the file closes.
   void finish();
   std::int64_t now_us() const { return now_us_; }
-  int shots_taken() const { return shots_; }
 
  private:
   explicit HeadlessBackend(const Options& opt);
