@@ -186,7 +186,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
   auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    if (what == StartProblem::Option) std::fputs(usage(), stderr);
+    if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
     if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
   };
@@ -195,7 +195,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     return cannot_start(StartProblem::Setting, problem.file);
   }
   if (opt->help) {
-    return print(std::string(usage()) + help_text(), "help text");
+    return print(usage() + help_text(), "help text");
   }
   if (opt->version) return print("geodrill " GEODRILL_VERSION "\n", "version");
 
@@ -230,9 +230,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     files.shots_dir(opt->shots_dir,
                     [](std::string_view name) { return backends::headless::is_shot_name(name); });
   if (!opt->record_file.empty()) {
-    // A settings file names one record for every account: a new account
-    // has no folder for it yet.
-    if (opt->make_record_dir) {
+    // A settings file names one record for every account, and a teacher
+    // one for a new class (`--record ~/records/class.csv`): their folder
+    // may not be there yet. What cannot be made is said by the check.
+    {
       std::error_code ec;
       const auto dir = std::filesystem::path(opt->record_file).parent_path();
       if (!dir.empty()) std::filesystem::create_directories(dir, ec);
