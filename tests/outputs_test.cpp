@@ -49,6 +49,9 @@ Result run_program(const std::vector<std::string>& args, const fs::path& dir, rl
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A run that waits for ever fails the test (SIGALRM, 142) instead of
+    // hanging it.
+    alarm(60);
     // A window run that cannot start would show its box on a desktop the
     // test runs under; here there is none. Nor any settings file of the
     // machine's or the user's: the run is what its arguments say.
@@ -158,6 +161,18 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "cannot write the audio file a.wav: File too large", {}, {}, 100000},
       {"a WAV into a pipe", with({"--audio-out", "p"}), 2,
        "cannot write the audio file p: it is a pipe", {{"p", "|"}}},
+      // A pipe that no program reads is refused at once: opening it would
+      // wait for a reader, and no signal would end that wait.
+      {"a record into a pipe nobody reads", with({"--record", "p"}), 2,
+       "cannot write the record file p: it is a pipe that no program reads (start its reader first)",
+       {{"p", "|"}}},
+      {"a trace into a pipe nobody reads", with({"--trace", "p"}), 2,
+       "cannot write the trace file p: it is a pipe that no program reads", {{"p", "|"}}},
+      {"a record through a link to nothing", with({"--record", "r.csv"}), 2,
+       "cannot write the record file r.csv: it is a symbolic link to gone/r.csv, which does not exist",
+       {{"r.csv", "->gone/r.csv"}}, {{"gone", Left::Absent}}},
+      {"a record in a folder not made yet", with({"--record", "records/class/r.csv"}), 0, "", {},
+       {{"records/class/r.csv", Left::Written}}},
       {"a shot past a file-size limit", with({"--shots", "s"}), 5,
        "cannot write the shot s/shot-0001.png: File too large", {}, {}, 1000},
       {"the trace into a closed pipe", with({"--trace", "/dev/stdout"}), 5,

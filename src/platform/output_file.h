@@ -24,6 +24,18 @@ void report_output_failure(std::string_view what, std::string_view path, int err
 // A fresh run: no output has failed.
 void reset_output_failures();
 
+// Opens a file for writing (open(2)'s flags and mode) without waiting: a
+// pipe that no program reads is refused at once (ENXIO) instead of waiting
+// for a reader, a wait that no signal would end, as the run's handlers
+// restart what they interrupt. The descriptor returned blocks as usual; -1
+// and errno when it cannot be opened.
+int open_without_waiting(const std::string& path, int flags, unsigned mode);
+// Why an output could not be opened, for "cannot write the <what> <path>: ...":
+// a pipe that no program reads, a symbolic link to nothing, else errno's text.
+std::string open_failure(const std::string& path, int errnum);
+// Is `path` a symbolic link to nothing? `target` gets what it names.
+bool dangling_link(const std::string& path, std::string& target);
+
 class OutputFile {
  public:
   enum class Mode { Truncate, Append };

@@ -86,6 +86,12 @@ bool can_create(const OutputFile& out, std::string& error) {
     error = cannot_write(out.what(), path, reason(errno));
     return false;
   }
+  // A file appended to is made only where there is none: not through a
+  // link to nothing.
+  if (std::string target; out.mode() == OutputFile::Mode::Append && dangling_link(path, target)) {
+    error = cannot_write(out.what(), path, open_failure(path, ENOENT));
+    return false;
+  }
   std::string parent = fs::path(path).parent_path().string();
   if (parent.empty()) parent = ".";
   if (const int err = dir_unusable(parent, W_OK | X_OK); err != 0) {
