@@ -220,8 +220,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
     files.input("key script", *opt->keys_file);
   }
-  plat::OutputFile* trace_file =
-      opt->trace_file.empty() ? nullptr : &files.output("trace file", opt->trace_file);
+  plat::OutputFile* trace_file = opt->trace_file.empty()
+                                     ? nullptr
+                                     : &files.output("trace file", opt->trace_file,
+                                                     plat::OutputFile::Mode::Truncate, false, true);
   plat::OutputFile* audio_file =
       opt->audio_out.empty()
           ? nullptr

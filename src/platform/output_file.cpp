@@ -82,21 +82,35 @@ void reset_output_failures() {
   g_failed = false;
 }
 
-OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek)
-    : what_(std::move(what)), path_(std::move(path)), mode_(mode), needs_seek_(needs_seek) {}
+OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek,
+                       bool dash_is_stdout)
+    : what_(std::move(what)),
+      path_(std::move(path)),
+      mode_(mode),
+      needs_seek_(needs_seek),
+      stdout_(dash_is_stdout && path_ == "-"),
+      label_(stdout_ ? "- (standard output)" : path_) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool OutputFile::open(std::string& error) {
-  if (mode_ == Mode::Append) {
+  if (stdout_) {
+    // A descriptor of its own, closed at the end like a file's; the
+    // standard output stays as it was (appending, blocking).
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) {
+      error = cannot_write(what_, label_, errno);
+      return false;
+    }
+  } else if (mode_ == Mode::Append) {
     open_for_appending();
   } else {
     fd_ = open_without_waiting(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
   if (fd_ < 0) {
-    error = "cannot write the " + what_ + " " + shown(path_) + ": " + open_failure(path_, errno);
+    error = "cannot write the " + what_ + " " + shown(label_) + ": " + open_failure(path_, errno);
     return false;
   }
   buffer_.reserve(kBufferBytes);
@@ -217,7 +231,7 @@ void OutputFile::fail(int errnum) {
   if (failed_) return;
   failed_ = true;
   buffer_.clear();
-  report_output_failure(what_, path_, errnum);
+  report_output_failure(what_, label_, errnum);
 }
 
 }  // namespace plat

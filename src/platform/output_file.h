@@ -39,7 +39,10 @@ bool dangling_link(const std::string& path, std::string& target);
 class OutputFile {
  public:
   enum class Mode { Truncate, Append };
-  OutputFile(std::string what, std::string path, Mode mode, bool needs_seek);
+  // With `dash_is_stdout`, the path "-" means the standard output, as it
+  // does to most Unix tools.
+  OutputFile(std::string what, std::string path, Mode mode, bool needs_seek,
+             bool dash_is_stdout = false);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -48,6 +51,10 @@ class OutputFile {
 
   const std::string& what() const { return what_; }
   const std::string& path() const { return path_; }
+  // The standard output, not a file of that name?
+  bool is_stdout() const { return stdout_; }
+  // The path as messages name it ("- (standard output)").
+  const std::string& label() const { return label_; }
   Mode mode() const { return mode_; }
   bool needs_seek() const { return needs_seek_; }
 
@@ -87,6 +94,8 @@ class OutputFile {
   std::string what_, path_;
   Mode mode_;
   bool needs_seek_;
+  bool stdout_;
+  std::string label_;
   int fd_ = -1;
   std::string buffer_;
   bool failed_ = false;

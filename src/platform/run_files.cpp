@@ -2,6 +2,7 @@
 #include "platform/run_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,14 @@ struct FileId {
   struct stat st {};
   std::string canonical;
 };
+
+// The standard output, as the file it is.
+FileId identify_stdout() {
+  FileId id;
+  id.exists = ::fstat(STDOUT_FILENO, &id.st) == 0;
+  id.canonical = "/proc/self/fd/1";
+  return id;
+}
 
 FileId identify(const std::string& path) {
   FileId id;
@@ -62,6 +71,14 @@ bool inside(const std::string& dir, const std::string& path) {
 bool can_create(const OutputFile& out, std::string& error) {
   struct stat st {};
   const std::string& path = out.path();
+  if (out.is_stdout()) {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+      error = cannot_write(out.what(), out.label(), reason(flags < 0 ? errno : EBADF));
+      return false;
+    }
+    return true;
+  }
   if (path.empty()) {
     error = "the " + out.what() + " needs a name";
     return false;
@@ -158,9 +175,9 @@ void RunFiles::input(std::string what, std::string path) {
 }
 
 OutputFile& RunFiles::output(std::string what, std::string path, OutputFile::Mode mode,
-                             bool needs_seek) {
-  outputs_.push_back(
-      std::make_unique<OutputFile>(std::move(what), std::move(path), mode, needs_seek));
+                             bool needs_seek, bool dash_is_stdout) {
+  outputs_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path), mode,
+                                                  needs_seek, dash_is_stdout));
   return *outputs_.back();
 }
 
@@ -180,12 +197,13 @@ bool RunFiles::check(std::string& error) const {
   for (const auto& o : externals_) all.push_back(o.get());
   std::vector<FileId> out_ids;
   out_ids.reserve(all.size());
-  for (const OutputFile* o : all) out_ids.push_back(identify(o->path()));
+  for (const OutputFile* o : all)
+    out_ids.push_back(o->is_stdout() ? identify_stdout() : identify(o->path()));
   const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
 
   for (std::size_t i = 0; i < all.size(); ++i) {
     const OutputFile& o = *all[i];
-    const std::string name = "the " + o.what() + " " + shown(o.path());
+    const std::string name = "the " + o.what() + " " + shown(o.label());
     for (const auto& in : inputs_) {
       if (same_file(out_ids[i], identify(in.path))) {
         error = name + " is the " + in.what + " " + shown(in.path) +
@@ -195,7 +213,7 @@ bool RunFiles::check(std::string& error) const {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_file(out_ids[i], out_ids[j])) {
-        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->path()) +
+        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->label()) +
                 ": each output needs a file of its own";
         return false;
       }

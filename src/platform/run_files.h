@@ -21,8 +21,10 @@ class RunFiles {
   // A file the run reads; no output may be the same file.
   void input(std::string what, std::string path);
   // A file the run writes; `what` names it in messages ("trace file").
+  // With `dash_is_stdout`, "-" is the standard output.
   OutputFile& output(std::string what, std::string path,
-                     OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false);
+                     OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false,
+                     bool dash_is_stdout = false);
   // A file that its own module opens and writes (the record, appended to):
   // checked with the outputs, opened by its owner once check() has passed.
   void external_output(std::string what, std::string path);
