@@ -70,8 +70,7 @@ class HeadlessBackend : public plat::Backend {
 
   Options opt_;
   PosedAnswer posed_;
-  std::vector<ScriptKey> keys_;
-  std::size_t next_ = 0;
+  KeyScript script_;
   // Digits of an <ans> or <wrong> still to be pressed, from typed_next_ on.
   std::string typed_;
   std::size_t typed_next_ = 0;
