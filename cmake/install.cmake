@@ -26,6 +26,8 @@ foreach(size 16 32 48 64 128 256)
   install(FILES data/icons/hicolor/${size}x${size}/apps/geodrill.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES data/icons/hicolor/scalable/apps/geodrill.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Man page and changelog go in compressed, as Debian wants them (man reads
 # them so everywhere).

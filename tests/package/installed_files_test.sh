@@ -21,6 +21,9 @@ case $what in
     for s in 16 32 48 64 128 256; do
       [ -f "$share/icons/hicolor/${s}x$s/apps/$icon.png" ] || fail "no ${s}x$s icon named $icon"
     done
+    svg=$share/icons/hicolor/scalable/apps/$icon.svg
+    [ -f "$svg" ] || fail "no scalable icon named $icon"
+    if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scalable icon is not XML"; fi
     ;;
   metainfo)
     command -v appstreamcli >/dev/null || { echo "appstreamcli is not installed"; exit 77; }
