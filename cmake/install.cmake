@@ -54,6 +54,25 @@ install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
 # For users: the README and the guide in Hebrew for parents and teachers, which
 # --help names where they are installed.
 install(FILES README.md docs/guide.he.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# And every file the README links to, in the same place beside it, so that
+# each of its relative links opens (installed_readme_links checks them).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/README.md readme_text)
+string(REGEX MATCHALL "\\]\\([^)# ]+" readme_links "${readme_text}")
+# (A bracket in a list element would keep the list from splitting.)
+string(REPLACE "](" "" readme_links "${readme_links}")
+list(REMOVE_DUPLICATES readme_links)
+foreach(target ${readme_links})
+  if(target MATCHES "^[a-z]+:" OR target MATCHES "^/" OR target MATCHES "\\.\\.")
+    continue()  # a web address; nothing outside the tree
+  endif()
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${target} OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${target})
+    message(WARNING "README.md links to ${target}, which is no file of the source tree")
+    continue()
+  endif()
+  get_filename_component(target_dir "${target}" DIRECTORY)
+  install(FILES ${target} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${target_dir})
+endforeach()
 # The guide registered with doc-base, under the prefix installed to (the
 # package's is not the build's).
 install(CODE "
