@@ -256,7 +256,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     h.max_virtual_s = opt->max_virtual_s;
     h.shots_dir = opt->shots_dir;
     h.keys = std::move(keys);
-    headless = backends::headless::HeadlessBackend::create(h, error);
+    headless = backends::headless::HeadlessBackend::create(std::move(h), error);
     if (!headless) {
       say(error);
       return 2;

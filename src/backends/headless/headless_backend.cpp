@@ -45,11 +45,12 @@ HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {
   drill::subscribe(posed_);
 }
 
-std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std::string& error) {
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Options opt, std::string& error) {
   KeyScript script;
-  if (!script.load(opt.keys, error)) return nullptr;
+  // The script's text is held once, by the script.
+  if (!script.load(std::move(opt.keys), error)) return nullptr;
+  opt.keys = {};
   std::unique_ptr<HeadlessBackend> b(new HeadlessBackend(opt));
-  b->opt_.keys = {};  // held once, by the script
   b->script_ = std::move(script);
   return b;
 }

@@ -31,7 +31,7 @@ class HeadlessBackend : public plat::Backend {
   static constexpr int kRate = 44100;
 
   // nullptr and a message for a bad key script.
-  static std::unique_ptr<HeadlessBackend> create(const Options& opt, std::string& error);
+  static std::unique_ptr<HeadlessBackend> create(Options opt, std::string& error);
   // Everything played goes into this WAV file (opened, not owned); call
   // before the run.
   void write_audio_to(plat::OutputFile* wav);
