@@ -300,6 +300,23 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
   fs::remove_all(base);
 }
 
+// --help names the guide where it is: installed, or in the source tree of a
+// program run from its build tree; never a place where there is none.
+TEST(Outputs, HelpNamesOnlyAGuideThatExists) {
+  const fs::path dir = fs::temp_directory_path() / ("geodrill-help-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const Result r = run_program({"--help"}, dir, 0, ".stdout");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string text = slurp(dir / ".stdout");
+  const std::string mark = "in Hebrew: ";
+  const std::size_t at = text.find(mark);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t from = at + mark.size();
+  const std::string guide = text.substr(from, text.find('\n', from) - from);
+  EXPECT_TRUE(fs::is_regular_file(guide)) << guide;
+  fs::remove_all(dir);
+}
+
 TEST(Outputs, ValuesAreShownEscapedAndCut) {
   struct Case {
     std::string value, shown;
