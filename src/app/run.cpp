@@ -231,17 +231,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   if (!opt->shots_dir.empty())
     files.shots_dir(opt->shots_dir,
                     [](std::string_view name) { return backends::headless::is_shot_name(name); });
-  if (!opt->record_file.empty()) {
-    // A settings file names one record for every account, and a teacher
-    // one for a new class (`--record ~/records/class.csv`): their folder
-    // may not be there yet. What cannot be made is said by the check.
-    {
-      std::error_code ec;
-      const auto dir = std::filesystem::path(opt->record_file).parent_path();
-      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    }
-    files.external_output("record file", opt->record_file);
-  }
+  // A settings file names one record for every account, and a teacher one
+  // for a new class (`--record ~/records/class.csv`): its folder may not be
+  // there yet, and is made when the run starts.
+  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file, true);
   if (!files.check(error)) {
     const bool record = error.find("the record file") != std::string::npos;
     return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
@@ -283,7 +276,8 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
+  if (!opt->record_file.empty() &&
+      (!files.make_folders(error) || !record::open(opt->record_file, opt->pupil, error)))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -67,8 +68,9 @@ bool inside(const std::string& dir, const std::string& path) {
          (dir.back() == '/' || path[dir.size()] == '/');
 }
 
-// Can a file be created at (or opened for writing at) path? Opens nothing.
-bool can_create(const OutputFile& out, std::string& error) {
+// Can a file be created at (or opened for writing at) path, in a folder
+// that is there or, with makes_folder, can be made? Opens nothing.
+bool can_create(const OutputFile& out, bool makes_folder, std::string& error) {
   struct stat st {};
   const std::string& path = out.path();
   if (out.is_stdout()) {
@@ -111,6 +113,14 @@ bool can_create(const OutputFile& out, std::string& error) {
   }
   std::string parent = fs::path(path).parent_path().string();
   if (parent.empty()) parent = ".";
+  if (makes_folder) {
+    // The nearest folder that is there makes the rest.
+    fs::path p = fs::absolute(parent);
+    while (p.has_parent_path() && p != p.root_path() && ::lstat(p.c_str(), &st) != 0 &&
+           errno == ENOENT)
+      p = p.parent_path();
+    parent = p.string();
+  }
   if (const int err = dir_unusable(parent, W_OK | X_OK); err != 0) {
     error = cannot_write(out.what(), path, reason(err));
     return false;
@@ -181,9 +191,10 @@ OutputFile& RunFiles::output(std::string what, std::string path, OutputFile::Mod
   return *outputs_.back();
 }
 
-void RunFiles::external_output(std::string what, std::string path) {
+void RunFiles::external_output(std::string what, std::string path, bool makes_folder) {
   externals_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path),
                                                     OutputFile::Mode::Append, false));
+  if (makes_folder) make_folder_.push_back(externals_.back().get());
 }
 
 void RunFiles::shots_dir(std::string path, IsShot is_shot) {
@@ -235,9 +246,27 @@ bool RunFiles::check(std::string& error) const {
       }
     }
   }
-  for (const OutputFile* o : all)
-    if (!can_create(*o, error)) return false;
+  for (const OutputFile* o : all) {
+    const bool makes_folder =
+        std::find(make_folder_.begin(), make_folder_.end(), o) != make_folder_.end();
+    if (!can_create(*o, makes_folder, error)) return false;
+  }
   return shots_dir_.empty() || check_shots_dir(shots_dir_, is_shot_, error);
+}
+
+bool RunFiles::make_folders(std::string& error) const {
+  for (const OutputFile* o : make_folder_) {
+    const fs::path dir = fs::path(o->path()).parent_path();
+    std::error_code ec;
+    if (dir.empty() || fs::is_directory(dir, ec)) continue;
+    fs::create_directories(dir, ec);
+    if (ec) {
+      error = "cannot make the folder of the " + o->what() + " " + shown(o->path()) + ": " +
+              ec.message();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RunFiles::open_outputs(std::string& error) {
