@@ -100,12 +100,14 @@ std::string help_text() {
     if (row.headless_only) out += " (needs --headless)";
     out += "\n";
   }
-  out += "\nHeadless runs take their keys from a script. The manual: man geodrill";
-  if (const std::string guide = guide_path(); !guide.empty())
-    out +=
-        ";\nthe guide for parents and teachers, in Hebrew: " + guide + "\n(the README beside it)";
+  out += "\nHeadless runs take their keys from a script. The manual: man geodrill.\n";
+  if (const std::string guide = guide_path(); !guide.empty()) {
+    out += "The guide for parents and teachers, in Hebrew: " + guide + "\n";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(guide).parent_path() / "README.md", ec))
+      out += "(the README beside it)\n";
+  }
   out +=
-      ".\n"
       "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
       "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
       "could not be written whole, 6 the window's display was lost.\n";
