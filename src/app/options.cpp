@@ -443,7 +443,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     }
     std::string why;
     if (!row->set(o, v, why)) {
-      error = "bad value for " + a + ": '" + plat::shown(v) + "' (" + why + ")";
+      error = "bad value for " + a;
+      error += ": '";
+      error += plat::shown(v);
+      error += "' (";
+      error += why;
+      error += ")";
       return std::nullopt;
     }
   }
