@@ -350,7 +350,9 @@ std::optional<bool> switch_value(const std::string& value) {
   return std::nullopt;
 }
 
-std::string make_usage() {
+}  // namespace
+
+std::string usage() {
   std::string out = "usage: geodrill";
   const std::string indent(out.size(), ' ');
   for (const OptionRow& row : kOptions) {
@@ -370,8 +372,6 @@ std::string make_usage() {
   return out + "\n";
 }
 
-}  // namespace
-
 std::span<const OptionRow> option_table() {
   return kOptions;
 }
@@ -386,11 +386,6 @@ const OptionRow* find_setting(std::string_view name) {
   for (const OptionRow& row : kOptions)
     if (!row.setting.empty() && row.setting == name) return &row;
   return nullptr;
-}
-
-const std::string& usage() {
-  static const std::string text = make_usage();
-  return text;
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error,

@@ -87,7 +87,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 // and why not.
 bool check_pupil(const std::string& name, std::string& why);
 // The synopsis, said after a bad option and first in --help.
-const std::string& usage();
+std::string usage();
 // What --help says after the usage: each option, the manual and the guide.
 std::string help_text();
 
