@@ -186,7 +186,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
       (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
   auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
-    if (what == StartProblem::Option) std::fputs(usage(), stderr);
+    if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
     if (window_run) box(start_title(), start_message(what, path, problem.line));
     return 2;
   };
@@ -195,7 +195,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     return cannot_start(StartProblem::Setting, problem.file);
   }
   if (opt->help) {
-    return print(std::string(usage()) + help_text(), "help text");
+    return print(usage() + help_text(), "help text");
   }
   if (opt->version) return print("geodrill " GEODRILL_VERSION "\n", "version");
 
@@ -220,8 +220,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
     files.input("key script", *opt->keys_file);
   }
-  plat::OutputFile* trace_file =
-      opt->trace_file.empty() ? nullptr : &files.output("trace file", opt->trace_file);
+  plat::OutputFile* trace_file = opt->trace_file.empty()
+                                     ? nullptr
+                                     : &files.output("trace file", opt->trace_file,
+                                                     plat::OutputFile::Mode::Truncate, false, true);
   plat::OutputFile* audio_file =
       opt->audio_out.empty()
           ? nullptr
@@ -229,16 +231,10 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   if (!opt->shots_dir.empty())
     files.shots_dir(opt->shots_dir,
                     [](std::string_view name) { return backends::headless::is_shot_name(name); });
-  if (!opt->record_file.empty()) {
-    // A settings file names one record for every account: a new account
-    // has no folder for it yet.
-    if (opt->make_record_dir) {
-      std::error_code ec;
-      const auto dir = std::filesystem::path(opt->record_file).parent_path();
-      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    }
-    files.external_output("record file", opt->record_file);
-  }
+  // A settings file names one record for every account, and a teacher one
+  // for a new class (`--record ~/records/class.csv`): its folder may not be
+  // there yet, and is made when the run starts.
+  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file, true);
   if (!files.check(error)) {
     const bool record = error.find("the record file") != std::string::npos;
     return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
@@ -253,7 +249,7 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
     h.max_virtual_s = opt->max_virtual_s;
     h.shots_dir = opt->shots_dir;
     h.keys = std::move(keys);
-    headless = backends::headless::HeadlessBackend::create(h, error);
+    headless = backends::headless::HeadlessBackend::create(std::move(h), error);
     if (!headless) {
       say(error);
       return 2;
@@ -280,7 +276,8 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() && !record::open(opt->record_file, opt->pupil, error))
+  if (!opt->record_file.empty() &&
+      (!files.make_folders(error) || !record::open(opt->record_file, opt->pupil, error)))
     return cannot_start(StartProblem::Record, opt->record_file);
   struct RecordCloser {
     RecordCloser() = default;
