@@ -351,8 +351,8 @@ class Recorder : public drill::Listener {
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took_us) / 1e6);
     writer_.push(exercise_row(*pending_, std::string(typed), right ? Result::Right : Result::Wrong,
                               seconds));
-    // The summary counts what the rows say, even when the run ends before
-    // the drill's own tally has counted this answer (during the verdict's voice).
+    // Counted here, as the row is made: the run may end before the drill's
+    // own tally counts this answer (during the verdict's voice).
     if (pending_->chapter >= 1 && pending_->chapter < static_cast<int>(tally_.size())) {
       auto& t = tally_[static_cast<std::size_t>(pending_->chapter)];
       ++t.asked;
@@ -361,14 +361,16 @@ class Recorder : public drill::Listener {
     pending_.reset();
   }
 
-  void scores_shown(const std::vector<ScoreRow>& rows) override { summary(rows); }
+  // The summary follows the score table, or the run's end when the table
+  // never came. It counts the record's own rows: the table's counts are
+  // 16 bits, as the drill's always were, and a chapter whose count wrapped
+  // is left out of the table.
+  void scores_shown(const std::vector<ScoreRow>& /*rows*/) override { summary(); }
 
-  // The score table as shown, or the record's own count when the run ended
-  // before it came.
-  void summary(const std::vector<ScoreRow>& rows) {
+  void summary() {
     if (summary_written_) return;
     summary_written_ = true;
-    for (const auto& r : rows) writer_.push(summary_row(r));
+    for (const auto& r : counted()) writer_.push(summary_row(r));
   }
 
   std::vector<ScoreRow> counted() const {
@@ -571,7 +573,7 @@ bool close() {
   if (!g_record) return true;
   drill::unsubscribe(*g_record);
   g_record->unanswered();
-  g_record->summary(g_record->counted());
+  g_record->summary();
   const bool ok = g_record->finish();
   g_record.reset();
   return ok;
