@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -241,9 +240,8 @@ class Writer {
 #endif
   }
 
-  // Every row pushed is written; the file is closed. False if any row could
-  // not be written.
-  bool finish() {
+  // Every row pushed is written; the file is closed.
+  void finish() {
 #ifndef __EMSCRIPTEN__
     if (thread_.joinable()) {
       {
@@ -254,10 +252,9 @@ class Writer {
       thread_.join();
     }
 #endif
-    if (!file_) return !failed_;
-    if (!file_->close()) failed_ = true;
+    if (!file_) return;
+    file_->close();  // a failure is said and marked by the file itself
     file_.reset();
-    return !failed_;
   }
 
  private:
@@ -278,7 +275,8 @@ class Writer {
 #endif
 
   // A file that cannot be locked or read back fails as a write does: said
-  // once, the rest of the session left out, so the file keeps whole rows only.
+  // once and marked as every output's failure, the rest of the session left
+  // out, so the file keeps whole rows only.
   void fail(int err) {
     failed_ = true;
     plat::report_output_failure("record file", file_->path(), err);
@@ -318,7 +316,7 @@ class Writer {
   Layout layout_;
   std::size_t column_;
   std::int64_t session_ = 0;  // 0 until the first rows are written
-  std::atomic<bool> failed_{false};
+  bool failed_ = false;       // a row failed: the rest of the session is left out
 #ifndef __EMSCRIPTEN__
   std::mutex mu_;
   std::condition_variable cv_;
@@ -391,7 +389,7 @@ class Recorder : public drill::Listener {
     pending_.reset();
   }
 
-  bool finish() { return writer_.finish(); }
+  void finish() { writer_.finish(); }
 
  private:
   enum class Result { Right, Wrong, Unanswered };
@@ -569,14 +567,13 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
   return true;
 }
 
-bool close() {
-  if (!g_record) return true;
+void close() {
+  if (!g_record) return;
   drill::unsubscribe(*g_record);
   g_record->unanswered();
   g_record->summary();
-  const bool ok = g_record->finish();
+  g_record->finish();
   g_record.reset();
-  return ok;
 }
 
 }  // namespace app::record

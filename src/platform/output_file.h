@@ -21,6 +21,9 @@ bool output_failed();
 // Says "cannot write the <what> <path>: <reason of errnum>" and marks the
 // run's outputs as failed.
 void report_output_failure(std::string_view what, std::string_view path, int errnum);
+// Marks the run's outputs as failed, for a failure its owner said in a line
+// of its own (a record that cannot be opened again).
+void mark_output_failed();
 // A fresh run: no output has failed.
 void reset_output_failures();
 
