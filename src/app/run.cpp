@@ -25,6 +25,7 @@
 #include "dos/graph.h"
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
+#include "platform/exit_code.h"
 #include "platform/output_file.h"
 #include "platform/read_all.h"
 #include "platform/run_end.h"
@@ -147,7 +148,7 @@ int print(const std::string& text, const char* what) {
     say(std::string("cannot write the ") + what + ": " + std::strerror(errno));
     return plat::kOutputFailed;
   }
-  return 0;
+  return plat::kNormalEnd;
 }
 
 // The kiosk's next run: the record closed with its session whole, the drill
@@ -226,7 +227,7 @@ int Run::cannot_start(StartProblem what, const std::string& path) {
   say(error_);
   if (what == StartProblem::Option) std::fputs(usage(), stderr);
   if (window_run_) box_(start_title(), start_message(what, path, problem_.line));
-  return 2;
+  return plat::kCannotStart;
 }
 
 std::optional<int> Run::check() {
@@ -293,7 +294,7 @@ std::optional<int> Run::check() {
     headless_ = backends::headless::HeadlessBackend::create(h, error_);
     if (!headless_) {
       say(error_);
-      return 2;
+      return plat::kCannotStart;
     }
   }
   return std::nullopt;
@@ -314,7 +315,7 @@ std::optional<int> Run::open(const WindowFactory& open_window) {
       if (!open_window) error_ = "this build has no window backend";
       say(error_ + "; try --headless");
       record::close();
-      return 1;
+      return plat::kNoDisplay;
     }
   }
 
@@ -364,7 +365,7 @@ int Run::play() {
   // comes back here (plat::end_run).
   program();
 #endif
-  return 0;
+  return plat::kNormalEnd;
 }
 
 int Run::close(int code) {

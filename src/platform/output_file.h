@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+#include "platform/exit_code.h"
 
-// Exit code of a run whose outputs are not all whole.
-constexpr int kOutputFailed = 5;
+namespace plat {
 
 // Has an output of this run failed? The run goes on without that output,
 // in the window as headless, and ends with kOutputFailed.
