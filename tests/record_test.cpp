@@ -61,6 +61,9 @@ TEST(RecordReader, TellsTheLayoutFromTheHeaderAlone) {
       {second.substr(0, second.size() - 2), Head::Kind::Record, Layout::Second},  // no line end
       {"\r\n\xEF\xBB\xBF" + second, Head::Kind::Record, Layout::Second},  // after blank lines
       {"\"Session start\"" + first.substr(13), Head::Kind::Record, Layout::First},
+      // A sheet that quotes every field, after its mark, as the report reads it too.
+      {"\xEF\xBB\xBF\"Session start\"" + first.substr(13), Head::Kind::Record, Layout::First},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" + first, Head::Kind::NotRecord},  // one mark only
       {"Monday: bring rulers\n" + first, Head::Kind::NotRecord},
       {first.substr(0, first.size() - 7) + "\r\n", Head::Kind::NotRecord},
       {" " + first, Head::Kind::NotRecord},  // the drill's own check is exact

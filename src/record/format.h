@@ -51,7 +51,7 @@ inline constexpr std::array<Layout, kLayoutCount> kLayouts = {Layout::First, Lay
 inline constexpr Layout kNewest = Layout::Second;
 
 struct ColumnNames {
-  Column column;
+  Column column = Column::Start;
   // Its name in each layout's header, by layout; empty where that layout
   // has no such column.
   std::array<std::string_view, kLayoutCount> names;
@@ -151,8 +151,8 @@ const std::vector<std::string>& header(Layout layout);
 using Values = std::array<std::string, kColumnCount>;
 std::vector<std::string> row(Layout layout, const Values& values);
 
-// The layout a header row names. Exact: the fields as the drill writes them
-// (the first may carry a byte-order mark). Saved again: as a spreadsheet
+// The layout a header row names. Exact: the fields as the drill writes them.
+// Saved again: as a spreadsheet
 // may save the file again, spaces around a name and empty fields after the
 // last allowed.
 enum class Match { Exact, SavedAgain };
