@@ -106,6 +106,16 @@
       });
       pupilsShown(box);
     }
+    // Tab onto the picture shows where the focus went.
+    let tabbing = false;
+    window.addEventListener('keydown', (e) => {
+      tabbing = e.key === 'Tab';
+    }, true);
+    const canvas = byId('screen');
+    if (canvas) {
+      canvas.addEventListener('focus', () => canvas.classList.toggle('tabbed', tabbing));
+      canvas.addEventListener('blur', () => canvas.classList.remove('tabbed'));
+    }
     document.addEventListener('focusout', () => {
       setTimeout(() => {
         const a = document.activeElement;
