@@ -65,9 +65,8 @@
   }
   function pupilsShown(box) {
     if (box.hidden) {
-      if (!document.activeElement || document.activeElement === document.body || box.contains(document.activeElement)) {
-        focusPicture();
-      }
+      const a = document.activeElement;
+      if (!a || a === document.body || box.contains(a)) focusPicture();
       return;
     }
     const first = box.querySelector('button');
@@ -108,9 +107,13 @@
     }
     // Tab onto the picture shows where the focus went.
     let tabbing = false;
-    window.addEventListener('keydown', (e) => {
-      tabbing = e.key === 'Tab';
-    }, true);
+    window.addEventListener(
+      'keydown',
+      (e) => {
+        tabbing = e.key === 'Tab';
+      },
+      true,
+    );
     const canvas = byId('screen');
     if (canvas) {
       canvas.addEventListener('focus', () => canvas.classList.toggle('tabbed', tabbing));
