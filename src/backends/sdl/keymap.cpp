@@ -144,6 +144,7 @@ WindowKey window_key(SDL_Scancode sc, Uint16 mod) {
   if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)))
     return WindowKey::ToggleFullscreen;
   if (alt && sc == SDL_SCANCODE_F4) return WindowKey::Close;
+  if (alt && sc == SDL_SCANCODE_TAB) return WindowKey::SwitchWindow;
   // Four keys at once, three of them modifiers: no child's press by chance.
   if (ctrl && alt && shift && sc == SDL_SCANCODE_Q) return WindowKey::TeacherEnd;
   return WindowKey::None;

@@ -21,6 +21,7 @@ enum class WindowKey {
   None,
   ToggleFullscreen,  // F11, Alt+Enter
   Close,             // Alt+F4, when it reaches the window (the kiosk's keyboard grab)
+  SwitchWindow,      // Alt+Tab, Alt+Shift+Tab, the same under the kiosk's grab
   TeacherEnd,        // Ctrl+Alt+Shift+Q, by the key's place: ends a kiosk
 };
 WindowKey window_key(SDL_Scancode scancode, Uint16 mod);

@@ -137,6 +137,7 @@ class SdlBackend final : public plat::Backend {
     // Only now: an accelerated renderer makes SDL put a new X window in
     // place of the first, whose end is no sign of anyone closing ours.
     watch_outside(presenter_.window());
+    presenter_.hold_screen();
     retitle_x11(presenter_.window());
     return true;
   }
