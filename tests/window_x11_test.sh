@@ -40,6 +40,9 @@ unset SDL_VIDEODRIVER
 # No settings file of the machine's or the user's: each run is what its
 # arguments say.
 export XDG_CONFIG_HOME=$work/no-settings XDG_CONFIG_DIRS=$work/no-settings
+# The kiosk's lock, away from the account's own.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 fail=0
 # start NAME [ENV=VALUE...] -- [OPTION...]: the window in the background, its pid in $pid
@@ -339,18 +342,17 @@ start kiosk-first -- --kiosk
 window_of >/dev/null
 "$prog" --sound-card none --kiosk >"$work/kiosk-second.out" 2>"$work/kiosk-second.err" &
 second=$!
-# Its box (Hebrew, as every start-up box) closed by Enter.
+# Its box (Hebrew, as every start-up box) cannot be reached beside the first
+# kiosk, which holds the keyboard: it goes by itself after a while, or, as
+# here, with the run's SIGTERM.
 wid=
 for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
-for i in $(seq 100); do
-  kill -0 "$second" 2>/dev/null || break
-  [ -n "$wid" ] && [ $((i % 10)) = 1 ] && xdotool windowfocus "$wid" key Return 2>/dev/null
-  sleep 0.1
-done
+kill -TERM "$second"
+for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
 kill -KILL "$second" 2>/dev/null
 wait "$second"
 rc=$?
-[ -n "$wid" ] && [ "$rc" = 2 ] && [ "$(wc -l <"$work/kiosk-second.err")" = 1 ] &&
+[ -n "$wid" ] && [ -z "$(find_box)" ] && [ "$rc" = 2 ] && [ "$(wc -l <"$work/kiosk-second.err")" = 1 ] &&
   grep -q '^geodrill: .*kiosk.*already' "$work/kiosk-second.err" && kill -0 "$pid" 2>/dev/null &&
   check kiosk-second ok ||
   check kiosk-second "box ${wid:-not found}, exit $rc, first $(kill -0 "$pid" 2>/dev/null && echo running || echo gone): $(cat "$work/kiosk-second.err")"
@@ -364,9 +366,12 @@ expect_stays_open kiosk-again
 # full screen removed, both as a pager asks them, leave the kiosk on the
 # screen, full screen, with the keys; the teacher's chord still ends it.
 if command -v openbox >/dev/null; then
-  XDG_CONFIG_DIRS=/etc/xdg openbox --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
+  # Only once it is ready: a window mapped while openbox starts may never
+  # be shown, and SDL waits for that for ever.
+  XDG_CONFIG_DIRS=/etc/xdg openbox --config-file /etc/xdg/openbox/rc.xml \
+    --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
   helpers+=($!)
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -e "$work/openbox-ready" ] && break; sleep 0.1; done
   start held -- --kiosk
   wid=$(window_of)
   # on_screen WHAT: the window mapped, full screen, focused, on the first desktop
@@ -381,7 +386,7 @@ if command -v openbox >/dev/null; then
          $desk == *"= 0" ]] && { check "held-$1" ok; return; }
       sleep 0.1
     done
-    check "held-$1" "$state; $map; focus $focus (window $wid); $desk"
+    check "held-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
   }
   on_screen start
   xdotool key alt+Tab

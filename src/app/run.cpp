@@ -23,6 +23,7 @@
 #include "dos/graph.h"
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
+#include "platform/kiosk_lock.h"
 #include "platform/output_file.h"
 #include "platform/read_all.h"
 #include "platform/run_end.h"
@@ -187,7 +188,9 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   auto cannot_start = [&](StartProblem what, const std::string& path) {
     say(error);
     if (what == StartProblem::Option) std::fputs(usage(), stderr);
-    if (window_run) box(start_title(), start_message(what, path, problem.line));
+    // Beside a running kiosk the box cannot be reached: it goes by itself.
+    const int close_after_s = what == StartProblem::KioskRunning ? 20 : 0;
+    if (window_run) box(start_title(), start_message(what, path, problem.line), close_after_s);
     return 2;
   };
   if (!opt) {
@@ -242,6 +245,21 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   if (!files.check(error)) {
     const bool record = error.find("the record file") != std::string::npos;
     return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
+  }
+
+  // One kiosk a display and account: a second one would take the screen and
+  // the keys beside the first.
+  if (opt->kiosk && !opt->headless) {
+    switch (plat::take_kiosk_lock(error)) {
+      case plat::KioskLock::Taken:
+        break;
+      case plat::KioskLock::Held:
+        error = "a kiosk is already running on this display; this one does not start";
+        return cannot_start(StartProblem::KioskRunning, "");
+      case plat::KioskLock::Unknown:
+        say(error);
+        break;
+    }
   }
 
   // The headless backend parses the key script and opens nothing.
