@@ -166,6 +166,35 @@ PY
 [ "$seen" = "keys [120, 50, 50, 27, 120, 120] sound screens 2" ] && check kiosk-keys ok ||
   check kiosk-keys "$seen"
 
+# The lab's own chord (a settings line, as the lab's session takes it): the
+# usual one does nothing, the lab's ends the kiosk; with none, only a signal.
+for chord in ctrl+alt+k none; do
+  mkdir -p "$work/chord-$chord/geodrill"
+  echo "kiosk-chord = $chord" >"$work/chord-$chord/geodrill/geodrill.conf"
+  start "chord-$chord" XDG_CONFIG_DIRS="$work/chord-$chord" -- --kiosk
+  window_of >/dev/null
+  xdotool key ctrl+alt+shift+q
+  sleep 1
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    check "chord-$chord" "Ctrl+Alt+Shift+Q ended it (exit $?)"
+    continue
+  fi
+  [ "$chord" = none ] || xdotool key "$chord"
+  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if [ "$chord" = none ]; then
+    kill -0 "$pid" 2>/dev/null && check "chord-$chord" ok || check "chord-$chord" "ended by itself"
+    kill -TERM "$pid"
+    wait "$pid"
+  elif kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"; wait "$pid"
+    check "chord-$chord" "still running after $chord"
+  else
+    wait "$pid"; rc=$?
+    [ "$rc" = 0 ] && check "chord-$chord" ok || check "chord-$chord" "exit $rc"
+  fi
+done
+
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
   start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --

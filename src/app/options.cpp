@@ -53,6 +53,7 @@ bool parse_number(const std::string& s, double& out) {
 
 const char* usage() {
   return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen] [--kiosk]\n"
+         "                [--kiosk-chord KEYS|none]\n"
          "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
          "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
          "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
@@ -90,6 +91,41 @@ std::string help_text() {
          "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
          "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
          "could not be written whole, 6 the window's display was lost.\n";
+}
+
+bool parse_key_chord(const std::string& text, plat::KeyChord& out) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "none") {
+    out = plat::KeyChord{false, false, false, 0};
+    return true;
+  }
+  plat::KeyChord chord{false, false, false, 0};
+  int modifiers = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = t.find('+', start);
+    const std::string part = t.substr(start, end == std::string::npos ? end : end - start);
+    bool* modifier = part == "ctrl"    ? &chord.ctrl
+                     : part == "alt"   ? &chord.alt
+                     : part == "shift" ? &chord.shift
+                                       : nullptr;
+    if (modifier) {
+      if (*modifier) return false;
+      *modifier = true;
+      ++modifiers;
+    } else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])) &&
+               chord.key == 0) {
+      chord.key = part[0];
+    } else {
+      return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  // Two modifiers at least: no chord a child presses by chance.
+  if (chord.key == 0 || modifiers < 2) return false;
+  out = chord;
+  return true;
 }
 
 bool check_pupil(const std::string& name, std::string& why) {
@@ -214,6 +250,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!flag(o.fullscreen)) return std::nullopt;
     } else if (a == "--kiosk") {
       if (!flag(o.kiosk)) return std::nullopt;
+    } else if (a == "--kiosk-chord") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_key_chord(v, o.kiosk_chord)) {
+        error = "bad value for --kiosk-chord: '" + plat::shown(v) +
+                "' (two or three of ctrl, alt and shift and a letter or digit, joined by +, as "
+                "ctrl+alt+shift+q; or none)";
+        return std::nullopt;
+      }
     } else if (a == "--voices") {
       if (!path(o.voices_dir)) return std::nullopt;
     } else if (a == "--sound-card") {

@@ -27,7 +27,7 @@ std::string start_message(StartProblem what, const std::string& path, int line) 
       text = "אחד הקבצים שהתוכנית צריכה חסר או שגוי.";
       break;
     case StartProblem::KioskRunning:
-      text = "התרגול כבר פועל במצב קיוסק על המסך הזה.";
+      text = "התרגול כבר פועל במצב עמדה על המסך הזה.";
       break;
   }
   return text + "\n\nנא לפנות למורה או למי שמטפל במחשבים.";

@@ -23,7 +23,7 @@ void Events::handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       const bool kiosk = presenter_.kiosk();
-      const WindowKey wk = window_key(k.scancode, k.mod);
+      const WindowKey wk = window_key(k.scancode, k.mod, presenter_.kiosk_chord());
       if (wk == WindowKey::ToggleFullscreen) {
         if (e.key.repeat == 0 && !kiosk) presenter_.toggle_fullscreen();
         return;

@@ -42,6 +42,7 @@ class Presenter {
   void toggle_fullscreen();
   // A lab's kiosk (WindowOptions::kiosk): full screen that stays.
   bool kiosk() const { return opt_.kiosk; }
+  const plat::KeyChord& kiosk_chord() const { return opt_.kiosk_chord; }
   // The window lost its contents: paint it whole at the next present.
   void repaint() { dirty_ = true; }
   // The renderer's device was reset: its textures went with it.
