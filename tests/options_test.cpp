@@ -113,11 +113,11 @@ TEST(Options, KioskChords) {
       {"Shift+CTRL+K", true, {true, false, true, 'k'}},
       {"alt+ctrl+7", true, {true, true, false, '7'}},
       {"NONE", true, {false, false, false, 0}},
-      {"ctrl+q", false, {}},              // one modifier: a child's press
-      {"ctrl+alt+shift", false, {}},      // no key
-      {"ctrl+alt+q+w", false, {}},        // two keys
-      {"ctrl+ctrl+q", false, {}},         // a modifier twice
-      {"ctrl+alt+f1", false, {}},         // not a letter or digit
+      {"ctrl+q", false, {}},          // one modifier: a child's press
+      {"ctrl+alt+shift", false, {}},  // no key
+      {"ctrl+alt+q+w", false, {}},    // two keys
+      {"ctrl+ctrl+q", false, {}},     // a modifier twice
+      {"ctrl+alt+f1", false, {}},     // not a letter or digit
       {"ctrl+alt+", false, {}},
       {"ctrl+alt+\xd7\xa9", false, {}},  // a Hebrew letter: keys go by place
       {"", false, {}},
