@@ -356,14 +356,16 @@ fills() {
     check "$1" ok || check "$1" "$out"
 }
 if command -v xwd >/dev/null; then
-  for mode in fullscreen kiosk; do
-    start "bare-$mode" -- --$mode
-    window_of >/dev/null
-    fills "bare-$mode"
-    kill -TERM "$pid"; wait "$pid"
+  for path in gpu surface; do
+    for mode in fullscreen kiosk; do
+      start "bare-$path-$mode" GEODRILL_PRESENT=$path "$gl_leaks" -- --$mode
+      window_of >/dev/null
+      fills "bare-$path-$mode"
+      kill -TERM "$pid"; wait "$pid"
+    done
   done
 else
-  echo "skip bare-fullscreen, bare-kiosk: xwd missing"
+  echo "skip bare-*: xwd missing"
 fi
 
 # A second kiosk on the same display says so and ends; the first goes on.
