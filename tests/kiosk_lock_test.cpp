@@ -48,7 +48,7 @@ int in_a_process(pid_t* hold = nullptr, int* release = nullptr) {
     const char got = static_cast<char>(plat::take_kiosk_lock(error));
     if (write(answer[1], &got, 1) != 1) _exit(1);
     close(keep[1]);
-    char c;
+    char c = 0;
     if (hold) (void)!read(keep[0], &c, 1);
     _exit(0);
   }
