@@ -405,7 +405,8 @@ if command -v openbox >/dev/null; then
   for _ in $(seq 100); do [ -e "$work/openbox-ready" ] && break; sleep 0.1; done
   start held -- --kiosk
   wid=$(window_of)
-  # on_screen WHAT: the window mapped, full screen, focused, on the first desktop
+  # on_screen WHAT [DESKTOP]: the window mapped, full screen, focused, with
+  # that desktop shown (the first by default)
   on_screen() {
     local state map focus desk i
     for i in $(seq 30); do
@@ -414,18 +415,30 @@ if command -v openbox >/dev/null; then
       focus=$(xdotool getwindowfocus 2>&1)
       desk=$(xprop -root _NET_CURRENT_DESKTOP 2>&1)
       [[ $state == *_NET_WM_STATE_FULLSCREEN* && $map == *IsViewable && $focus == "$wid" &&
-         $desk == *"= 0" ]] && { check "held-$1" ok; return; }
+         $desk == *"= ${2:-0}" ]] && { check "held-$1" ok; return; }
       sleep 0.1
     done
     check "held-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
   }
   on_screen start
+  # Alt+Tab and Alt+wheel do not even hide it for a moment.
+  xev -id "$wid" -event structure >"$work/held-xev.txt" 2>&1 &
+  xev=$!
+  sleep 0.3
   xdotool key alt+Tab
   sleep 0.5
   on_screen alt-tab
   xdotool mousemove 960 540 keydown alt click 5 click 5 keyup alt
   sleep 0.5
   on_screen alt-wheel
+  kill "$xev"; wait "$xev" 2>/dev/null
+  grep -q UnmapNotify "$work/held-xev.txt" && check held-unhidden "hidden on the way: $(grep -c UnmapNotify "$work/held-xev.txt") unmaps" ||
+    check held-unhidden ok
+  # A desktop switched from outside: the kiosk is on every desktop.
+  xdotool set_desktop 1
+  sleep 0.5
+  on_screen desktop-switch 1
+  xdotool set_desktop 0
   xdotool windowminimize "$wid"
   sleep 0.5
   on_screen minimised

@@ -36,6 +36,8 @@ struct ScreenHold::X {
   Window win = 0;
   Window root = 0;
   Atom net_wm_state = 0, state_fullscreen = 0, net_active_window = 0;
+  Atom net_wm_desktop = 0, net_current_desktop = 0;
+  bool on_every_desktop = false;  // asked of the window manager once
 
   decltype(&::XGetWindowAttributes) get_attributes = nullptr;
   decltype(&::XTranslateCoordinates) translate = nullptr;
@@ -129,11 +131,29 @@ struct ScreenHold::X {
     return found;
   }
 
-  // A message to the window manager about our window, as a pager sends it.
-  void tell_window_manager(Atom what, long a0, long a1) {
+  // A CARDINAL property's value; -1 when it is not there.
+  long cardinal(Window w, Atom property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (get_property(dpy, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                     &data) == Success &&
+        data) {
+      if (type == XA_CARDINAL && format == 32 && n == 1)
+        value = static_cast<long>(*reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul);
+      free(data);
+    }
+    return value;
+  }
+
+  // A message to the window manager about our window (or, for the
+  // desktop shown, about the screen), as a pager sends it.
+  void tell_window_manager(Atom what, long a0, long a1, Window about = 0) {
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.window = win;
+    e.xclient.window = about ? about : win;
     e.xclient.message_type = what;
     e.xclient.format = 32;
     e.xclient.data.l[0] = a0;
@@ -152,12 +172,23 @@ struct ScreenHold::X {
     const bool viewable = a.map_state == IsViewable;
     const bool wm = window_manager_runs();
     bool done = true;
+    if (kiosk && wm && !on_every_desktop) {
+      // Shown on every desktop: a switch of desktops does not hide it.
+      tell_window_manager(net_wm_desktop, 0xFFFFFFFFL, 2);
+      on_every_desktop = true;
+    }
     if (kiosk && !viewable) {
-      // Minimised (or hidden) from outside: shown again, and asked to be
-      // the active window.
+      // Minimised (or hidden) from outside: shown again, its desktop
+      // brought back, and asked to be the active window.
       keyboard_held = pointer_held = false;
       map_raised(dpy, win);
-      if (wm) tell_window_manager(net_active_window, 2, CurrentTime);
+      if (wm) {
+        const long desktop = cardinal(win, net_wm_desktop);
+        if (desktop >= 0 && desktop != 0xFFFFFFFFL &&
+            desktop != cardinal(root, net_current_desktop))
+          tell_window_manager(net_current_desktop, desktop, CurrentTime, root);
+        tell_window_manager(net_active_window, 2, CurrentTime);
+      }
       done = false;
     }
     if (fullscreen && !wm) {
@@ -219,6 +250,8 @@ void ScreenHold::start(SDL_Window* window, bool fullscreen, bool kiosk) {
   x->net_wm_state = x->intern(x->dpy, "_NET_WM_STATE", False);
   x->state_fullscreen = x->intern(x->dpy, "_NET_WM_STATE_FULLSCREEN", False);
   x->net_active_window = x->intern(x->dpy, "_NET_ACTIVE_WINDOW", False);
+  x->net_wm_desktop = x->intern(x->dpy, "_NET_WM_DESKTOP", False);
+  x->net_current_desktop = x->intern(x->dpy, "_NET_CURRENT_DESKTOP", False);
   x->fullscreen = fullscreen || kiosk;
   x->kiosk = kiosk;
   x->poke();

@@ -93,6 +93,8 @@ class SdlBackend final : public plat::Backend {
       // full screen stays when another window takes the focus.
       SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
       SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+      // SDL itself minimises a grabbed full-screen window at Alt+Tab.
+      SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     }
     const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__)
