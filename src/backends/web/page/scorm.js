@@ -3,7 +3,7 @@
 // as part of Module's set-up. When the page is framed or opened by a platform
 // that offers the run-time API, it tells the platform who played, every
 // judged answer, the grade and the time; with no platform around it does
-// nothing at all. The drill's side is page_events.cpp (Module.geodrillEvent).
+// nothing at all. The drill's side is page_events.cpp (page.onDrillEvent).
 (function () {
   'use strict';
 
@@ -250,12 +250,10 @@
     page.args.push('--pupil=' + name);
   }
 
-  const earlier = Module.geodrillEvent;
-  Module.geodrillEvent = function (e) {
-    if (typeof earlier === 'function') earlier(e);
+  page.onDrillEvent.push((e) => {
     if (e.type === 'answer_judged') platform.answer(e);
     else if (e.type === 'scores_shown') platform.scores(e.rows || []);
     else if (e.type === 'run_ended') platform.finish();
-  };
+  });
   window.addEventListener('pagehide', () => platform.finish());
 })();
