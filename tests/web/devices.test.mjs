@@ -48,18 +48,23 @@ const profile = (width, height, dpr, touch) => ({
 });
 
 // The picture in device pixels, the stage it lies in, the viewport, and the
-// boxes of the page's visible controls.
-async function layout(page) {
-  return page.evaluate(() => {
+// boxes of the page's visible controls (those of `within`), each with
+// whether a tap at its middle reaches it.
+async function layout(page, within = '#bar') {
+  return page.evaluate((root) => {
     const dpr = window.devicePixelRatio;
     const box = (el) => {
       const r = el.getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width, h: r.height };
     };
     const canvas = document.getElementById('screen');
-    const controls = [...document.querySelectorAll('#bar button, #bar a')]
-      .filter((el) => el.offsetParent !== null)
-      .map((el) => ({ label: el.textContent, ...box(el) }));
+    const controls = [...document.querySelectorAll(`${root} button, ${root} a`)]
+      .filter((el) => el.offsetParent !== null && getComputedStyle(el).visibility === 'visible')
+      .map((el) => {
+        const b = box(el);
+        const hit = document.elementFromPoint(b.x + b.w / 2, b.y + b.h / 2);
+        return { label: el.textContent, reachable: el.contains(hit), ...b };
+      });
     return {
       dpr,
       picture: box(canvas),
@@ -68,7 +73,7 @@ async function layout(page) {
       sourceWidth: canvas.width,
       controls,
     };
-  });
+  }, within);
 }
 
 // After a change of size: the stage's observer has refitted the picture.
@@ -76,6 +81,17 @@ const settled = (page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+// Every control of the layout wholly on the screen and the one a tap at its
+// middle reaches.
+function checkReachable(l, what) {
+  const eps = 0.01;
+  for (const c of l.controls) {
+    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
+    assert.ok(inside, `${what}: the control "${c.label}" is on the screen (${JSON.stringify(c)})`);
+    assert.ok(c.reachable, `${what}: the control "${c.label}" is not covered`);
+  }
+}
 
 // What a fit must be, whatever the device: wholly in the viewport, clear of
 // the controls, at 4:3, and either a whole scale of device pixels filling
@@ -86,14 +102,12 @@ function checkFit(l, what) {
   const eps = 0.01;
   assert.ok(p.x >= -eps && p.y >= -eps, `${what}: starts inside the viewport`);
   assert.ok(p.x + p.w <= l.viewport.w + eps && p.y + p.h <= l.viewport.h + eps, `${what}: ends inside`);
-  for (const c of l.controls) {
-    assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
-    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
-    assert.ok(inside, `${what}: the control "${c.label}" is on the screen`);
-  }
+  for (const c of l.controls) assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
+  checkReachable(l, what);
   const w = Math.round(p.w * l.dpr);
   const h = Math.round(p.h * l.dpr);
   assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${what}: 4:3 (${w}x${h} device pixels)`);
+  assert.ok(w >= l.sourceWidth, `${what}: ${w} device pixels for the ${l.sourceWidth} of the picture`);
   const largest = Math.floor(Math.min(l.stage.w * l.dpr, (l.stage.h * l.dpr * 4) / 3));
   if (w % l.sourceWidth === 0) {
     assert.ok(w >= 0.75 * largest, `${what}: a whole scale of ${w} fills most of ${largest}`);
@@ -103,16 +117,59 @@ function checkFit(l, what) {
   return w;
 }
 
+// The pupil picker's names, each scrolled to where it is needed: then
+// wholly on the screen and the one a tap reaches.
+async function checkPicker(page, what) {
+  const names = page.locator('#pupil-list button');
+  await names.first().waitFor({ state: 'visible' });
+  const n = await names.count();
+  for (let i = 0; i < n; ++i) {
+    const seen = await names.nth(i).evaluate((el) => {
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = el.getBoundingClientRect();
+      const inside = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+      return { inside, reachable: el.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)) };
+    });
+    assert.ok(seen.inside && seen.reachable, `${what}: the name ${i + 1} of ${n} can be reached`);
+  }
+  // The heading too, once scrolled back to the top.
+  const heading = await page.locator('#pupils').evaluate((box) => {
+    box.scrollTop = 0;
+    return box.querySelector('h1').getBoundingClientRect().top;
+  });
+  assert.ok(heading >= 0, `${what}: the picker's heading is on the screen (${heading})`);
+}
+
+// Where the controls fold behind one button: opened, every one of them is
+// on the screen and reachable; closed again, the page is as before.
+async function checkFolded(page, what) {
+  const more = page.locator('#more');
+  if (!(await more.isVisible())) return false;
+  await more.click();
+  await settled(page);
+  assert.equal(await more.getAttribute('aria-expanded'), 'true');
+  const l = await layout(page, '#extras');
+  assert.ok(l.controls.some((c) => c.label === 'מקשים'), `${what}: the tools are in the panel`);
+  checkReachable(l, `${what}, its panel open`);
+  await page.locator('#more-close').click();
+  await settled(page);
+  assert.equal(await more.getAttribute('aria-expanded'), 'false');
+  return true;
+}
+
 describe('the picture fills the space the controls leave', () => {
+  const eightPupils = '&pupils=' + encodeURIComponent('דנה,Ali,Мария,יוסי,נועה,Omer,תמר,איתי');
   const devices = [
     // name, CSS width, height, device pixel ratio, touch, query (the record
-    // adds its controls)
-    ['phone', 390, 844, 3, true, '&record=lesson.csv'],
-    ['tablet', 820, 1180, 2, true, '&record=lesson.csv'],
-    ['Chromebook', 1366, 768, 1, false, ''],
-    ['desktop', 1920, 1080, 1, false, ''],
+    // adds its controls, pupils the picker), whether its controls fold
+    ['phone', 390, 844, 3, true, '&record=lesson.csv', false],
+    ['iPhone SE', 375, 667, 2, true, '&record=lesson.csv' + eightPupils, true],
+    ['small phone', 320, 568, 2, true, '&record=lesson.csv', true],
+    ['tablet', 820, 1180, 2, true, '&record=lesson.csv', false],
+    ['Chromebook', 1366, 768, 1, false, '', false],
+    ['desktop', 1920, 1080, 1, false, '', false],
   ];
-  for (const [name, width, height, dpr, touch, query] of devices) {
+  for (const [name, width, height, dpr, touch, query, folds] of devices) {
     test(`${name}, held both ways`, async () => {
       const { context, page, errors } = await openDrill(
         browser,
@@ -120,15 +177,27 @@ describe('the picture fills the space the controls leave', () => {
         '?sound-card=none' + query,
         profile(width, height, dpr, touch),
       );
+      const turned = async () => {
+        await page.setViewportSize({ width: height, height: width });
+        await settled(page);
+      };
+      if (query.includes('pupils')) {
+        await checkPicker(page, `${name} ${width}x${height}`);
+        await page.setViewportSize({ width: height, height: width });
+        await checkPicker(page, `${name} turned to ${height}x${width}`);
+        await page.setViewportSize({ width, height });
+        await page.locator('#pupil-list button').first().tap();
+      }
       await nextKeyWait(page, 0);
       const first = checkFit(await layout(page), `${name} ${width}x${height} first load`);
       if (name === 'phone') {
         // Not the whole scale of 1 that would leave it half the width.
         assert.ok(first >= 0.95 * width * dpr, `the phone's picture is ${first} of ${width * dpr}`);
       }
-      await page.setViewportSize({ width: height, height: width });
-      await settled(page);
+      assert.equal(await checkFolded(page, `${name} ${width}x${height}`), folds, 'folded where needed only');
+      await turned();
       checkFit(await layout(page), `${name} turned to ${height}x${width}`);
+      await checkFolded(page, `${name} turned to ${height}x${width}`);
       assert.deepEqual(errors, []);
       await context.close();
     });

@@ -141,10 +141,39 @@
     return seen.size;
   }
 
-  function showCount() {
+  // The record as this page has it: the program's file (what was kept
+  // before, put back before the run, and every row since, whatever the
+  // storage refused) or else what is kept.
+  function current(p) {
+    if (p === path) {
+      try {
+        return FS.readFile(path);
+      } catch (e) {
+        // not written in this page yet
+      }
+    }
+    return kept(p);
+  }
+
+  // Every record this page can offer: the kept ones and the running one.
+  function recordPaths() {
     const paths = keptPaths();
+    if (path && !paths.includes(path)) {
+      try {
+        FS.stat(path);
+        paths.push(path);
+        paths.sort();
+      } catch (e) {
+        // not written yet
+      }
+    }
+    return paths;
+  }
+
+  function showCount() {
+    const paths = recordPaths();
     let n = 0;
-    for (const p of paths) n += sessions(kept(p) || new Uint8Array());
+    for (const p of paths) n += sessions(current(p) || new Uint8Array());
     const label = byId('kept-count');
     label.textContent =
       n === 0 ? 'ברישום אין עדיין מפגשים' : n === 1 ? 'ברישום מפגש אחד' : `ברישום ${n} מפגשים`;
@@ -154,8 +183,8 @@
 
   function download() {
     save();
-    for (const p of keptPaths()) {
-      const bytes = kept(p);
+    for (const p of recordPaths()) {
+      const bytes = current(p);
       if (!bytes) continue;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));

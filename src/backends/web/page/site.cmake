@@ -4,6 +4,7 @@
 # sw.js, with the SHA-256 of every file the copy keeps. The build has
 # written modules/waits.js there before.
 #   cmake -DPAGE=<page sources> -DICONS=<data/icons/hicolor> -DSITE=<site> -P site.cmake
+# (the page's own icons are beside ICONS, in data/icons/web).
 foreach(v PAGE ICONS SITE)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "site.cmake needs -D${v}=")
@@ -32,6 +33,11 @@ set(icons)
 foreach(px 32 48 64 128 256)
   file(COPY_FILE ${ICONS}/${px}x${px}/apps/geodrill.png ${SITE}/icons/${px}.png ONLY_IF_DIFFERENT)
   list(APPEND icons icons/${px}.png)
+endforeach()
+# The page's own (an installed app's, a home screen's), beside the desktop's.
+foreach(name 180 192 512 maskable-512)
+  file(COPY_FILE ${ICONS}/../web/${name}.png ${SITE}/icons/${name}.png ONLY_IF_DIFFERENT)
+  list(APPEND icons icons/${name}.png)
 endforeach()
 
 set(files index.html ${modules} geodrill.js geodrill.wasm geodrill.data voices.js manifest.webmanifest ${icons})

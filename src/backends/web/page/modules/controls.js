@@ -5,6 +5,7 @@ import { page, press } from './page.js';
 import { END_KEY, TAP_KEY, keyCode, programKeeps } from './keys.js';
 import { WAIT_ANY_KEY } from './waits.js';
 import { fit, sizeForDisplay } from './picture.js';
+import { layOut, layOutSoon, showExtras } from './layout.js';
 import { startAudio } from './sound.js';
 import { start } from './run.js';
 
@@ -34,15 +35,23 @@ function gesture() {
   }
 }
 
-// A button or a link of the page has the keys' focus (Enter and Space are its own).
+// A button or a link of the page has the keys' focus.
 const controlFocused = () => {
   const a = document.activeElement;
   return a && a !== document.body && /^(BUTTON|A|INPUT)$/.test(a.tagName);
 };
 
+// Whether the focused control takes this key itself: Enter for a button
+// or a link, Space for a button too. Every other key is the program's.
+function controlTakes(e) {
+  if (!controlFocused()) return false;
+  const enter = e.code === 'Enter' || e.code === 'NumpadEnter';
+  return enter || (e.code === 'Space' && document.activeElement.tagName !== 'A');
+}
+
 export function setUpControls() {
   sizeForDisplay();
-  fit();
+  layOut();
   window.addEventListener('keydown', (e) => {
     gesture();
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
@@ -57,10 +66,11 @@ export function setUpControls() {
     }
     const code = keyCode(e);
     if (!programKeeps(code, page.waitingFor)) return;
+    if (controlTakes(e)) return;
     if (page.running) {
       e.preventDefault();
       press(code);
-    } else if (page.canRestart && !e.repeat && !controlFocused()) {
+    } else if (page.canRestart && !e.repeat) {
       // The run's end: a key starts again.
       e.preventDefault();
       start();
@@ -81,12 +91,16 @@ export function setUpControls() {
     }
   });
 
-  // Refitted whenever the stage changes: the keypad shown or hidden, the
-  // record's controls, rotation, resizing, full screen.
+  // Laid out again and refitted whenever the screen or the controls
+  // change: the keypad shown or hidden, the record's controls, what the
+  // status says, rotation, resizing, full screen.
   const stage = byId('stage');
-  if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  if (window.ResizeObserver) {
+    new ResizeObserver(() => fit()).observe(stage);
+    new ResizeObserver(layOutSoon).observe(byId('bar'));
+  }
+  window.addEventListener('resize', layOut);
+  document.addEventListener('fullscreenchange', layOut);
 
   const keypad = byId('keypad');
   for (const button of keypad.querySelectorAll('button[data-key]')) {
@@ -99,18 +113,38 @@ export function setUpControls() {
       if (e.detail === 0) press(Number(button.dataset.key));
     });
   }
-  const clicked = (id, action) =>
-    byId(id).addEventListener('click', (e) => {
-      action();
-      e.currentTarget.blur();
-    });
-  clicked('keypad-toggle', () => {
+  // A control tapped or clicked gives the keys back to the program; one
+  // reached from the keyboard keeps the focus.
+  byId('bar').addEventListener('click', (e) => {
+    const control = e.target.closest('button, a');
+    if (control && e.detail > 0) control.blur();
+  });
+  const clicked = (id, action) => byId(id).addEventListener('click', action);
+  // A tool of the folded panel closes it; reached from the keyboard, the
+  // focus goes back to the panel's button.
+  const closeExtras = (e) => {
+    const open = document.documentElement.classList.contains('extras-open');
+    showExtras(false);
+    if (open && e.detail === 0) byId('more').focus();
+  };
+  clicked('keypad-toggle', (e) => {
     const shown = getComputedStyle(keypad).display !== 'none';
     const root = document.documentElement.classList;
     root.toggle('keypad-on', !shown);
     root.toggle('keypad-off', shown);
+    closeExtras(e);
+    layOut();
   });
-  clicked('fullscreen', toggleFullscreen);
+  clicked('fullscreen', (e) => {
+    closeExtras(e);
+    toggleFullscreen();
+  });
   byId('fullscreen').hidden = page.kiosk;
   clicked('again', start);
+  clicked('more', (e) => {
+    const open = byId('more').getAttribute('aria-expanded') !== 'true';
+    showExtras(open);
+    if (open && e.detail === 0) byId('more-close').focus();
+  });
+  clicked('more-close', closeExtras);
 }

@@ -57,6 +57,7 @@ export function setUpModule() {
   };
   Module.onAbort = (what) => {
     page.running = false;
+    document.documentElement.classList.remove('running');
     const end = byId('end');
     if (!end) return;
     byId('loading').hidden = true;

@@ -24,6 +24,7 @@ export async function start() {
     page.output = [];
     page.presented = false;
     page.running = true;
+    document.documentElement.classList.add('running');
     page.runArgs = args;
     Module.callMain(args);
   } finally {
@@ -34,6 +35,7 @@ page.start = start;
 
 page.runEnded = function (code) {
   page.running = false;
+  document.documentElement.classList.remove('running');
   page.ended = true;
   page.keys.length = 0;
   const message = byId('end-message');
