@@ -245,21 +245,34 @@ describe('the picture fills the space the controls leave', () => {
   });
 });
 
-test('every control is at least 44x44 on a phone, the end screen and the record too', async () => {
-  const { context, page } = await openDrill(
-    browser,
-    server.url,
-    '?sound-card=none&record=lesson.csv',
-    profile(390, 844, 3, true),
-  );
-  await nextKeyWait(page, 0);
-  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
-  await page.keyboard.press('x');
-  await page.locator('#again').waitFor({ state: 'visible' });
-  const l = await layout(page);
-  assert.ok(l.controls.length >= 18, JSON.stringify(l.controls.map((c) => c.label)));
-  for (const c of l.controls) assert.ok(c.w >= 44 && c.h >= 44, `"${c.label}" is ${c.w}x${c.h}`);
-  await context.close();
+test('every control is at least 44x44 on a phone, the end screen and the record too; the end moves nothing', async () => {
+  for (const [query, width, height, dpr, controls] of [
+    ['&record=lesson.csv', 390, 844, 3, 6],
+    ['', 375, 667, 2, 1],
+  ]) {
+    const { context, page } = await openDrill(
+      browser,
+      server.url,
+      '?sound-card=none' + query,
+      profile(width, height, dpr, true),
+    );
+    await nextKeyWait(page, 0);
+    const during = await layout(page);
+    assert.ok(during.controls.length >= 13 + controls, JSON.stringify(during.controls.map((c) => c.label)));
+    await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+    await page.keyboard.press('x');
+    await page.locator('#again').waitFor({ state: 'visible' });
+    await settled(page);
+    const l = await layout(page);
+    // The end's text and buttons in the keypad's place: the picture stays.
+    assert.deepEqual(l.picture, during.picture, `${width}x${height}: the picture did not move`);
+    checkReachable(l, `${width}x${height} at the end`);
+    assert.ok(l.controls.some((c) => c.label === 'להתחיל מחדש'));
+    for (const c of [...during.controls, ...l.controls]) {
+      assert.ok(c.w >= 44 && c.h >= 44, `"${c.label}" is ${c.w}x${c.h}`);
+    }
+    await context.close();
+  }
 });
 
 test('a tap is a key where any key goes on, nowhere else, and starts the next run', async () => {
@@ -337,6 +350,21 @@ test('the keys the page keeps: a key starts again, F5 and Tab stay the browser�
   assert.equal(await prevented('F5', 'F5'), false);
   assert.equal(await prevented('Tab', 'Tab'), false);
   assert.equal(await page.evaluate(() => Module.page.keys.length), 0, 'neither reached the program');
+  // During the run a focused control takes its own keys (Enter and Space a
+  // button's, Enter a link's); the program gets every other key.
+  const keysSeen = () => events.filter((e) => e.ev === 'key').length;
+  await page.focus('#keypad-toggle');
+  await page.keyboard.press('Enter');
+  await page.locator('#keypad').waitFor({ state: 'visible' });
+  await page.keyboard.press('Space');
+  await page.locator('#keypad').waitFor({ state: 'hidden' });
+  await page.focus('#guide');
+  const [guide] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
+  await guide.close();
+  await page.waitForTimeout(200);
+  assert.equal(keysSeen(), 0, 'no key reached the program');
+  assert.equal(await page.evaluate(() => Module.page.keys.length), 0);
+  // (The link keeps the focus: the keys below are the program's.)
   await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
   await page.keyboard.press('x');
   await page.locator('#again').waitFor({ state: 'visible' });
@@ -469,6 +497,65 @@ test('the record survives a reload, is offered whole, counted and emptied', asyn
   await page.locator('#kept-clear').click();
   assert.match(await kept.textContent(), /אין עדיין/);
   assert.equal(await page.evaluate(() => localStorage.length), 0);
+  // Nothing left to offer: the buttons are disabled, and look it.
+  assert.equal(await page.locator('#kept-download').isDisabled(), true);
+  const looks = await page.evaluate(() =>
+    ['kept-download', 'keypad-toggle'].map((id) => {
+      const st = getComputedStyle(document.getElementById(id));
+      return [st.color, st.backgroundColor, st.borderStyle].join(' ');
+    }),
+  );
+  assert.notEqual(looks[0], looks[1], 'a disabled button looks unlike an enabled one');
+  await context.close();
+});
+
+test('with the storage full before the run, the download still holds every row', async () => {
+  // Every write of the record refused: the storage is full to the last byte.
+  const fill = () => {
+    for (const size of [1 << 20, 1 << 14, 1 << 8, 1 << 4, 1]) {
+      try {
+        for (let i = 0; ; ++i) localStorage.setItem(`fill${size}:${i}`, 'x'.repeat(size));
+      } catch {
+        // full at this size: on with a smaller one
+      }
+    }
+  };
+  const { context, page, events, lines } = await openDrill(
+    browser,
+    server.url,
+    '?trace=1&sound-card=none&record=full.csv',
+    {},
+    fill,
+  );
+  await nextKeyWait(page, 0);
+  const answered = [];
+  for (let i = 0; i < 2; ++i) {
+    const mark = events.length;
+    // The title, no voice, no tones, the angles; then the next exercise.
+    await pressAtKeyWaits(page, i === 0 ? ['x', '2', '2', '1'] : ['x']);
+    const e = await waitFor(() => events.slice(mark).find((v) => v.ev === 'exercise'), 'an exercise');
+    answered.push(e);
+    await pressAtKeyWaits(page, [...digitKeys(e.ans), 'Enter']);
+  }
+  assert.match(await page.locator('#note').textContent(), /להוריד/);
+  assert.ok(lines.some((l) => /did not keep the record/.test(l.text)));
+  assert.equal(await page.evaluate(() => Object.keys(localStorage).some((k) => k.startsWith('geodrill.record:'))), false);
+  // During the run and after its end: the header, each answer, the summary.
+  for (const when of ['during the run', 'after its end']) {
+    if (when === 'after its end') {
+      await pressAtKeyWaits(page, ['Escape', 'Escape']);
+      await page.keyboard.press('x');
+      await page.locator('#again').waitFor({ state: 'visible' });
+    }
+    assert.equal(await page.locator('#kept-download').isEnabled(), true, when);
+    const { name, csv } = await downloaded(page);
+    assert.equal(name, 'full.csv');
+    const rows = csv.replace(/^\uFEFF/, '').split('\r\n').filter((r) => r);
+    for (const e of answered) {
+      assert.ok(rows.some((r) => r.includes(`,${e.generator},`) && r.includes(`,${e.ans},${e.ans},`)), `${when}: ${csv}`);
+    }
+    if (when === 'after its end') assert.ok(rows.some((r) => r.includes('סיכום')), csv);
+  }
   await context.close();
 });
 
