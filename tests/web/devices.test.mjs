@@ -135,7 +135,7 @@ async function checkPicker(page, what) {
   // The heading too, once scrolled back to the top.
   const heading = await page.locator('#pupils').evaluate((box) => {
     box.scrollTop = 0;
-    return box.querySelector('h1').getBoundingClientRect().top;
+    return box.querySelector('h2').getBoundingClientRect().top;
   });
   assert.ok(heading >= 0, `${what}: the picker's heading is on the screen (${heading})`);
 }
@@ -717,6 +717,38 @@ test('the pupil picker: the class as large buttons, the choice in the record', a
   await buttons.first().waitFor({ state: 'visible' });
   assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
   await context.close();
+});
+
+test('to a screen reader: landmarks, one heading, each control named in Hebrew with its state', async () => {
+  for (const [options, folded] of [
+    [profile(1024, 768, 1, false), false],
+    [profile(375, 667, 2, true), true],
+  ]) {
+    const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv', options);
+    await nextKeyWait(page, 0);
+    assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
+    assert.equal(await page.getByRole('main').count(), 1);
+    assert.equal(await page.getByRole('region', { name: 'מקשים ופעולות' }).count(), 1);
+    const more = page.getByRole('button', { name: /^תפריט/ });
+    if (folded) {
+      await more.click();
+      assert.equal(await more.getAttribute('aria-expanded'), 'true');
+    }
+    // Every button and link the page shows, by its role and name: Hebrew,
+    // or a key's digit.
+    const tree = await page.locator('body').ariaSnapshot();
+    const controls = [...tree.matchAll(/- '?(button|link) "([^"]*)"/g)].map((m) => m[2]);
+    assert.ok(controls.length >= (folded ? 19 : 6), tree);
+    for (const name of controls) assert.match(name, /[\u05d0-\u05ea]|^[0-9]$/, `named "${name}"`);
+    // The keypad's button says whether the keypad is shown.
+    const toggle = page.getByRole('button', { name: /^מקשים/ });
+    const shown = folded ? 'true' : 'false';
+    assert.equal(await toggle.getAttribute('aria-expanded'), shown);
+    await toggle.click();
+    // (Folded, the panel closes with it.)
+    assert.equal(await page.locator('#keypad-toggle').getAttribute('aria-expanded'), folded ? 'false' : 'true');
+    await context.close();
+  }
 });
 
 test('?help and ?version show their text on the page', async () => {

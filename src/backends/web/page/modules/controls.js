@@ -100,7 +100,10 @@ export function setUpControls() {
     new ResizeObserver(layOutSoon).observe(byId('bar'));
   }
   window.addEventListener('resize', layOut);
-  document.addEventListener('fullscreenchange', layOut);
+  document.addEventListener('fullscreenchange', () => {
+    byId('fullscreen').setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
+    layOut();
+  });
 
   const keypad = byId('keypad');
   for (const button of keypad.querySelectorAll('button[data-key]')) {

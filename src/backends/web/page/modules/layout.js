@@ -44,6 +44,10 @@ export function layOut() {
   root.classList.toggle('compact', compact);
   if (!compact || !wasCompact) showExtras(false);
   root.classList.add('laid-out');
+  // What the keypad's button says of it (its shown state is the screen's
+  // as well as the button's).
+  const keypadShown = getComputedStyle(byId('keypad')).display !== 'none';
+  byId('keypad-toggle').setAttribute('aria-expanded', String(keypadShown));
   fit();
 }
 

@@ -84,7 +84,7 @@ page.offerDownload = function (path, name, type) {
 
 function showText(title, text) {
   const box = byId('text');
-  const heading = document.createElement('h1');
+  const heading = document.createElement('h2');
   heading.dir = 'rtl';
   heading.textContent = title;
   box.replaceChildren(heading, document.createTextNode(text));
