@@ -14,6 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  decodePng,
   digitKeys,
   keyWaits,
   launchChromium,
@@ -749,6 +750,20 @@ test('to a screen reader: landmarks, one heading, each control named in Hebrew w
     assert.equal(await page.locator('#keypad-toggle').getAttribute('aria-expanded'), folded ? 'false' : 'true');
     await context.close();
   }
+});
+
+test('installs anywhere: the manifest’s icons at their sizes, 192, 512 and a maskable one, and an apple-touch-icon', () => {
+  const manifest = JSON.parse(readFileSync(join(site, 'manifest.webmanifest'), 'utf8'));
+  const html = readFileSync(join(site, 'index.html'), 'utf8');
+  const touch = /<link rel="apple-touch-icon" href="([^"]+)" sizes="(\d+)x\d+">/.exec(html);
+  assert.ok(touch, 'index.html names an apple-touch-icon');
+  const icons = [...manifest.icons, { src: touch[1], sizes: `${touch[2]}x${touch[2]}`, purpose: 'any' }];
+  for (const icon of icons) {
+    const png = decodePng(readFileSync(join(site, icon.src)));
+    assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
+  }
+  for (const sizes of ['192x192', '512x512']) assert.ok(icons.some((i) => i.sizes === sizes && i.purpose === 'any'), sizes);
+  assert.ok(icons.some((i) => i.purpose === 'maskable'), 'a maskable icon');
 });
 
 test('?help and ?version show their text on the page', async () => {
