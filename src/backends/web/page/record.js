@@ -39,7 +39,7 @@
         const key = localStorage.key(i);
         if (key.startsWith(PREFIX)) paths.push(key.slice(PREFIX.length));
       }
-    } catch (e) {
+    } catch {
       // Storage the browser does not give (a private window's settings).
     }
     return paths.sort();
@@ -49,7 +49,7 @@
     try {
       const text = localStorage.getItem(PREFIX + p);
       return text === null ? null : toBytes(text);
-    } catch (e) {
+    } catch {
       return null;
     }
   }
@@ -76,7 +76,7 @@
     let st;
     try {
       st = FS.stat(path);
-    } catch (e) {
+    } catch {
       return; // not written yet
     }
     const time = st.mtime instanceof Date ? st.mtime.getTime() : Number(st.mtime);
@@ -148,7 +148,7 @@
     if (p === path) {
       try {
         return FS.readFile(path);
-      } catch (e) {
+      } catch {
         // not written in this page yet
       }
     }
@@ -163,7 +163,7 @@
         FS.stat(path);
         paths.push(path);
         paths.sort();
-      } catch (e) {
+      } catch {
         // not written yet
       }
     }
@@ -203,7 +203,7 @@
     for (const p of keptPaths()) {
       try {
         localStorage.removeItem(PREFIX + p);
-      } catch (e) {
+      } catch {
         // nothing kept that could be removed
       }
     }
@@ -220,7 +220,7 @@
           FS.unlink(path);
           savedSize = -1;
         }
-      } catch (e) {
+      } catch {
         // no file written yet
       }
     }
@@ -234,14 +234,14 @@
       let there = true;
       try {
         FS.stat(path);
-      } catch (e) {
+      } catch {
         there = false;
       }
       const bytes = there ? null : kept(path);
       if (bytes) {
         try {
           FS.writeFile(path, bytes);
-        } catch (e) {
+        } catch {
           // a folder that does not exist: the program says so itself
         }
       }
