@@ -147,7 +147,12 @@ export function setUpControls() {
   clicked('more', (e) => {
     const open = byId('more').getAttribute('aria-expanded') !== 'true';
     showExtras(open);
-    if (open && e.detail === 0) byId('more-close').focus();
+    // From the keyboard, on to the panel's first control, as it reads.
+    if (open && e.detail === 0) {
+      const controls = [...byId('extras').querySelectorAll('button, a')];
+      const first = controls.find((c) => c.offsetParent !== null && !c.disabled);
+      if (first) first.focus();
+    }
   });
   clicked('more-close', closeExtras);
 }
