@@ -171,7 +171,6 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   EXPECT_EQ(o->scale, 4);  // the user's over both
   EXPECT_EQ(o->sound_card, "A240 I5");
   EXPECT_EQ(o->record_file, (dir_ / "home/geodrill/record.csv").string());
-  EXPECT_TRUE(o->make_record_dir);
   EXPECT_EQ(o->pupil, "דנה כהן");
 
   o = load({"--scale", "1", "--fullscreen=no", "--record", "here.csv", "--pupil", "Noa"});
@@ -180,7 +179,6 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   EXPECT_EQ(o->scale, 1);
   EXPECT_FALSE(o->fullscreen);
   EXPECT_EQ(o->record_file, "here.csv");
-  EXPECT_FALSE(o->make_record_dir);
   EXPECT_EQ(o->pupil, "Noa");
 
   // The data folder, where XDG_DATA_HOME says or by default.
@@ -215,6 +213,8 @@ TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
       {"--scale = 2\n", 1, "unknown setting '--scale'"},
       {"Scale = 2\n", 1, "unknown setting 'Scale'"},
       {"help = yes\n", 1, "help is no setting"},
+      // A menu's drill that would show nothing.
+      {"headless = yes\n", 1, "headless is no setting, only an option of the command line"},
       {"sound-card = off\n", 1, "names no port"},
       {"record =\n", 1, "option --record needs a file name"},
       {"pupil = a\x1b[2Jb\n", 1, "bad value for --pupil: 'a\\x1b[2Jb'"},

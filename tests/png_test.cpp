@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,16 @@ TEST(Icons, TheCommittedIconsAreWhatTheToolDraws) {
     EXPECT_EQ(drawn.height, s);
     EXPECT_EQ(drawn.rgb, committed.rgb) << rel << " differs from the tool's drawing";
   }
+  // The scalable one, drawn as shapes from the same drawing.
+  const std::string svg = "hicolor/scalable/apps/geodrill.svg";
+  auto text = [](const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string drawn = text(out / svg);
+  EXPECT_NE(drawn.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_EQ(drawn, text(fs::path(GEODRILL_SOURCE_DIR) / "data/icons" / svg))
+      << svg << " differs from the tool's drawing";
 }
 
 }  // namespace

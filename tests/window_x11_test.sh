@@ -108,8 +108,8 @@ start identity --
 wid=$(window_of)
 props=$(xprop -id "$wid" WM_CLASS _NET_WM_NAME WM_NAME 2>&1)
 grep -qF 'WM_CLASS(STRING) = "geodrill", "geodrill"' <<<"$props" &&
-  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
-  grep -qF 'WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
+  grep -qF 'WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
   check identity-name ok || check identity-name "$props"
 out=$(python3 "$here/window_x11_props.py" icon "$wid" "$icon_png" 2>&1) &&
   check identity-icon ok || check identity-icon "$out"
@@ -231,9 +231,11 @@ find_box() {
 }
 mkdir -p "$work/settings/geodrill"
 echo "scale = huge" >"$work/settings/geodrill/geodrill.conf"
+# A record that cannot be written: its folder would be made, but is a file.
+echo "not a folder" >"$work/a-file"
 for what in record setting option; do
   case $what in
-    record) args=(--record "$work/no/such/folder/r.csv") envs=() ;;
+    record) args=(--record "$work/a-file/r.csv") envs=() ;;
     setting) args=() envs=(XDG_CONFIG_HOME="$work/settings") ;;
     option) args=(--scale 99) envs=() ;;
   esac
@@ -269,7 +271,7 @@ for what in record setting option; do
   fi
 done
 # Headless: the line alone, and no box to wait for.
-timeout 10 "$prog" --headless --record "$work/no/such/folder/r.csv" --keys x 2>"$work/box-headless.err"
+timeout 10 "$prog" --headless --record "$work/a-file/r.csv" --keys x 2>"$work/box-headless.err"
 rc=$?
 if [ "$rc" != 2 ] || [ -n "$(find_box)" ]; then
   echo "FAIL box-headless: exit $rc, box $(find_box)"

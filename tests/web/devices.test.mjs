@@ -729,7 +729,7 @@ test('to a screen reader: landmarks, one heading, each control named in Hebrew w
     await nextKeyWait(page, 0);
     assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
     assert.equal(await page.getByRole('main').count(), 1);
-    assert.equal(await page.getByRole('region', { name: 'מקשים ופעולות' }).count(), 1);
+    assert.equal(await page.getByRole('region', { name: 'הפקדים' }).count(), 1);
     const more = page.getByRole('button', { name: /^תפריט/ });
     if (folded) {
       await more.click();

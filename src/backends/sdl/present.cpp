@@ -16,8 +16,8 @@ namespace {
 
 // Room left under the desktop's usable height for the window's title bar.
 constexpr int kDecorationAllowance = 40;
-// The program's name as the desktop entry gives it.
-constexpr const char* kWindowTitle = "גאודריל";
+// The program's name, as its title screen and the desktop entry give it.
+constexpr const char* kWindowTitle = "גאומטון";
 
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);

@@ -14,6 +14,7 @@
 
 #include "backends/web/page_waits.h"
 #include "dos/graph.h"
+#include "dos/screen_words.h"
 #include "platform/audio.h"
 #include "platform/error_line.h"
 #include "platform/program_clock.h"
@@ -38,6 +39,13 @@ void page_waiting_for(backends::web::PageWait what) {
   page_set_waiting_for(static_cast<int>(what));
 }
 }  // namespace
+
+// The screen's words as a screen reader reads them (dos/screen_words), a
+// line break between two lines, as the program waits for a key; screen is
+// the count of clears, which a new screen moves on (a11y.js).
+EM_JS(void, page_screen_words, (double screen, const char* words), {
+  if (Module.page.screenWords) Module.page.screenWords(screen, UTF8ToString(words));
+});
 
 EM_JS(int, page_keys_waiting, (), { return Module.page.keysWaiting(); });
 EM_JS(int, page_next_key, (), { return Module.page.keysWaiting() ? Module.page.keys.shift() : 0; });
@@ -101,6 +109,7 @@ class PageBackend final : public plat::Backend {
   int read_key() override {
     clock_.resync();
     present_if_changed();
+    page_screen_words(static_cast<double>(graph::clears()), screen_words::text().c_str());
     page_waiting_for(any_key_next_ ? PageWait::kAnyKey : PageWait::kChoice);
     any_key_next_ = false;
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);

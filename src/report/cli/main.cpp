@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/format.h"
 #include "report/report.h"
 
 namespace {
@@ -21,7 +23,7 @@ constexpr const char* kUsage =
     "file, in Hebrew, that any browser opens offline and prints on A4.\n"
     "\n"
     "  --out FILE   the report (default report.html; - writes it to stdout)\n"
-    "  --csv FILE   also the class table as CSV (pupils by chapters)\n"
+    "  --csv FILE   also the class table as CSV (pupils by chapters; - to stdout)\n"
     "  --help       this text; --version the version\n";
 
 // A value shown in an error line: control bytes as \xNN, cut after 80.
@@ -41,12 +43,14 @@ std::string shown(const std::string& s) {
 }
 
 // Whether a file's first bytes can begin a record: its header's first field
-// in either layout, after a byte-order mark and perhaps a quote.
+// in any layout, after a byte-order mark and perhaps a quote.
 bool may_be_record(std::string_view head) {
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  if (head.substr(0, record::kBom.size()) == record::kBom) head.remove_prefix(record::kBom.size());
   if (!head.empty() && head[0] == '"') head.remove_prefix(1);
-  for (std::string_view first : {std::string_view("Session start"), std::string_view("תאריך ושעה")})
+  for (const record::Layout layout : record::kLayouts) {
+    const std::string_view first = record::header(layout).front();
     if (head.substr(0, first.size()) == first.substr(0, head.size())) return true;
+  }
   return false;
 }
 
@@ -81,31 +85,41 @@ bool read_whole(const std::string& path, std::string& out, std::string& why) {
   return true;
 }
 
-// Writes the whole text to a new file beside the target, then renames it
-// over the target: a failed write leaves the old file as it was.
-bool write_whole(const std::string& path, const std::string& text, std::string& why) {
-  if (path == "-") {
-    std::cout << text << std::flush;
-    if (!std::cout) why = "cannot write to stdout";
-    return static_cast<bool>(std::cout);
+// All of text to a descriptor; false and errno's text when a write fails.
+bool write_all(int fd, const std::string& text, std::string& why) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = std::strerror(n < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// An output's name in a message: "-" is the standard output.
+std::string named(const std::string& path) {
+  return path == "-" ? "the standard output" : shown(path);
+}
+
+// Writes the whole text to a new file beside the target, then renames it
+// over the target: a failed write leaves the old file as it was. "-" is
+// the standard output.
+bool write_whole(const std::string& path, const std::string& text, std::string& why) {
+  if (path == "-") return write_all(STDOUT_FILENO, text, why);
   const std::string tmp = path + ".part";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!write_all(fd, text, why)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
   }
   if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
     why = std::strerror(errno);
@@ -127,9 +141,20 @@ int bad(const std::string& line) {
   return 2;
 }
 
+// --help and --version on the standard output: a failed write is no success.
+int print(const std::string& text, const char* what) {
+  std::string why;
+  if (write_all(STDOUT_FILENO, text, why)) return 0;
+  std::cerr << "geodrill-report: cannot write the " << what << ": " << why << "\n";
+  return 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that has gone (`--out - | head -c1`) makes a write fail, which
+  // is said, instead of the signal ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string out_path = "report.html";
   std::string csv_path;
   std::vector<std::string> inputs;
@@ -141,11 +166,9 @@ int main(int argc, char** argv) {
       (a == "--out" ? out_path : csv_path) = argv[++i];
       if ((a == "--out" ? out_path : csv_path).empty()) return bad(a + " needs a file name");
     } else if (!options_end && a == "--help") {
-      std::cout << kUsage;
-      return std::cout ? 0 : 5;
+      return print(kUsage, "help text");
     } else if (!options_end && a == "--version") {
-      std::cout << "geodrill-report " << GEODRILL_VERSION << "\n";
-      return 0;
+      return print("geodrill-report " GEODRILL_VERSION "\n", "version");
     } else if (!options_end && a == "--") {
       options_end = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
@@ -176,13 +199,16 @@ int main(int argc, char** argv) {
   }
   const report::ClassReport r = report::make_report(files);
   for (const std::string& p : r.problems) std::cerr << "geodrill-report: " << shown(p) << "\n";
+  // Nothing read that makes a report: no empty one over an older.
+  if (r.pupils == 0 && (unreadable > 0 || !r.problems.empty()))
+    return bad("no session could be read from the record files; no report written");
   std::string why;
   if (!write_whole(out_path, r.html, why)) {
-    std::cerr << "geodrill-report: cannot write " << shown(out_path) << ": " << why << "\n";
+    std::cerr << "geodrill-report: cannot write " << named(out_path) << ": " << why << "\n";
     return 5;
   }
   if (!csv_path.empty() && !write_whole(csv_path, r.csv, why)) {
-    std::cerr << "geodrill-report: cannot write " << shown(csv_path) << ": " << why << "\n";
+    std::cerr << "geodrill-report: cannot write " << named(csv_path) << ": " << why << "\n";
     return 5;
   }
   if (out_path != "-")
@@ -190,5 +216,5 @@ int main(int argc, char** argv) {
               << r.sessions << (r.sessions == 1 ? " session" : " sessions") << " from "
               << files.size() << (files.size() == 1 ? " file" : " files") << " in "
               << shown(out_path) << "\n";
-  return r.pupils == 0 && (unreadable > 0 || !r.problems.empty()) ? 2 : 0;
+  return 0;
 }

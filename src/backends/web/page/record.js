@@ -62,9 +62,7 @@
       if (!fullSaid) {
         fullSaid = true;
         console.error('geodrill: the browser did not keep the record: ' + e.message);
-        const note = byId('note');
-        note.textContent = 'הדפדפן לא שומר את הרישום (האחסון מלא או חסום). כדאי להוריד אותו עכשיו.';
-        note.hidden = false;
+        page.note('הדפדפן לא שומר את הרישום (האחסון מלא או חסום). כדאי להוריד אותו עכשיו.');
       }
       return false;
     }

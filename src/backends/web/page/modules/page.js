@@ -55,6 +55,14 @@ export const page = {
 page.kiosk = switchOn(page.args, 'kiosk');
 page.wantFullscreen = switchOn(page.args, 'fullscreen') || page.kiosk;
 
+// A line for the pupil under the picture (the scale that did not fit, a
+// learning platform that refused the start); each one on a line of its own.
+page.note = function (text) {
+  const note = document.getElementById('note');
+  note.textContent = note.textContent ? note.textContent + '\n' + text : text;
+  note.hidden = false;
+};
+
 export function wake() {
   if (page.waker) page.waker();
 }

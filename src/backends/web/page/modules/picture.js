@@ -42,10 +42,9 @@ function fitted(shownW, shownH, availW, availH, wanted) {
       scaleSaid = true;
       const used = s >= 1 ? String(s) : 'a smaller size';
       console.warn(`geodrill: --scale ${wanted} does not fit the page; using ${used}`);
-      const note = byId('note');
-      note.textContent =
-        s >= 1 ? `הגודל ${wanted} גדול מהמסך; מוצג בגודל ${s}.` : `הגודל ${wanted} גדול מהמסך; מוצג קטן יותר.`;
-      note.hidden = false;
+      page.note(
+        s >= 1 ? `הגודל ${wanted} גדול מהמסך; מוצג בגודל ${s}.` : `הגודל ${wanted} גדול מהמסך; מוצג קטן יותר.`,
+      );
     }
     if (s >= 1) return { w: shownW * s, h: shownH * s, scale: s };
   } else if (s >= 1 && s >= best * WHOLE_SCALE_FILLS) {
