@@ -175,6 +175,7 @@ EOF
   # The certificate authorities this machine's administrator added (a network
   # that inspects TLS has its own) are the new machine's too: the
   # ca-certificates package, when the set-up brings it, trusts them.
+  mkdir -p "$root/usr/local/share/ca-certificates"
   for ca in /usr/local/share/ca-certificates/*.crt; do
     if [ -e "$ca" ]; then cp "$ca" "$root/usr/local/share/ca-certificates/"; fi
   done
