@@ -128,6 +128,13 @@ log=$root.log
 mounted_under() {
   awk -v r="$1/" 'index($2, r) == 1 { found = 1 } END { exit !found }' /proc/self/mounts
 }
+# The mark goes last, so that a removal cut short is finished by the next run;
+# rm never crosses into another file system.
+remove_root() {
+  find "$root" -mindepth 1 -maxdepth 1 ! -name "$mark" -exec rm -rf --one-file-system {} +
+  rm -f "$root/$mark"
+  rmdir "$root"
+}
 if [ -e "$root" ]; then
   if [ ! -e "$root/$mark" ]; then
     echo "fresh-check: $root is there and is not a root this script made: choose another DIR" >&2
@@ -137,7 +144,7 @@ if [ -e "$root" ]; then
     echo "fresh-check: something is still mounted under $root: unmount it first" >&2
     exit 1
   fi
-  rm -rf "$root"
+  remove_root
 fi
 rm -rf "$log"
 mkdir -p "$root" "$log"
@@ -227,7 +234,7 @@ if $keep; then
 elif mounted_under "$root"; then
   echo "fresh-check: something is still mounted under $root: it is left in place" >&2
 else
-  rm -rf "$root"
+  remove_root
   echo "fresh-check: root removed; logs in $log"
 fi
 [ "$failed" -eq 0 ]
