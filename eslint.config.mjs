@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// ESLint over the project's JavaScript (make lint): the page's scripts, which
+// ESLint over the project's JavaScript (make lint): the page's scripts, those
 // the build puts in front of the program (emscripten's --pre-js, so they see
-// its Module and FS), the offline copy's worker, the inline scripts of the
-// page and the class report, and the node tests and benchmark. The packages
+// its Module and FS) and its ES modules, the offline copy's worker, the inline
+// scripts of the page and the class report, and the node tests and benchmark. The packages
 // are the web tests' (tests/web/package.json), installed by scripts/setup.sh.
 import { createRequire } from 'node:module';
 
@@ -45,6 +45,12 @@ export default [
     // Each file keeps its names to itself (an IIFE): a name declared at the
     // top would land in the program's own scope, beside its runtime's.
     rules: { 'no-implicit-globals': 'error' },
+  },
+  // The page's ES modules (a folder of them, loaded by the page before the
+  // program): module scope; Module is the page's global.
+  {
+    files: ['src/backends/web/page/modules/**/*.js'],
+    languageOptions: { sourceType: 'module', globals: { ...globals.browser, Module: 'readonly' } },
   },
   {
     files: ['src/backends/web/page/sw.js'],
