@@ -47,7 +47,7 @@ user_env=(env -i "HOME=$home_dir" "USER=$user" "LOGNAME=$user" SHELL=/bin/bash
 root_env=(env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
           LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
-# ---- the part that runs in a mount namespace of its own (see below)
+# ---- the part that runs in mount and process namespaces of its own (see below)
 if [ "${1:-}" = chroot ]; then
   root=$2
   log=$3
@@ -98,7 +98,8 @@ if [ "${1:-}" = chroot ]; then
     make run ARGS="--trace /tmp/window.jsonl" &
     run=$!
     window=$(timeout 120 xdotool search --sync --class geodrill | head -n 1)
-    xprop -id "$window" WM_NAME _NET_WM_NAME
+    xprop -id "$window" WM_NAME _NET_WM_NAME | tee /tmp/window.title
+    grep -q "_NET_WM_NAME(UTF8_STRING) = \"גאודריל\"" /tmp/window.title
     sleep 2
     pid=$(xdotool getwindowpid "$window")
     [ "$(cat /proc/$pid/comm)" = geodrill ]
