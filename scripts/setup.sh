@@ -5,6 +5,7 @@
 #   scripts/setup.sh --web    and the browser build (emscripten)
 #   scripts/setup.sh --test   and the tests: GoogleTest, the browser build,
 #                             Chromium and the locked npm packages that drive it
+#                             (and lint the JavaScript)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
@@ -60,10 +61,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver, the SCORM run-time and schema files they use, at the
-# locked versions, when they are not in place.
+# The browser tests' driver, the SCORM run-time and schema files they use, and
+# ESLint for make lint, at the locked versions, when they are not in place.
 if $browser; then
   web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+  # They run on Debian 12's Node.js (18) and later (package.json's engines).
+  if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number);
+                process.exit(a > 18 || (a === 18 && b >= 18) ? 0 : 1)' 2>/dev/null; then
+    echo "The browser tests need Node.js 18.18 or later; $(command -v node || echo node) is $(node --version 2>/dev/null || echo missing)" >&2
+    exit 1
+  fi
   if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"; then
     # Only files are wanted from them: no package's install script is run.
     (cd "$web_tests" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
