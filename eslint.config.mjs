@@ -70,10 +70,16 @@ export default [
   // (page.evaluate) run in the browser, where the page's Module is, or the
   // learning platform's SCORM 1.2 API in the SCORM test's platform page.
   {
-    files: ['tests/web/**/*.mjs', 'bench/**/*.mjs', 'eslint.config.mjs'],
+    files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'eslint.config.mjs'],
     languageOptions: {
       sourceType: 'module',
       globals: { ...globals.node, ...globals.browser, Module: 'readonly', API: 'readonly' },
     },
+  },
+  // The strict SCORM runtime of the SCORM test: a script both the platform's
+  // page loads and node requires for its own checks.
+  {
+    files: ['tests/web/scorm12_strict.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...globals.node } },
   },
 ];
