@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "app/pupil_picker.h"
 #include "app/record.h"
 #include "app/settings.h"
 #include "app/start_message.h"
@@ -152,12 +153,27 @@ int print(const std::string& text, const char* what) {
 // as at start-up, the record opened again for the next session. False when
 // the record lost a row or cannot be opened again (said on stderr; the
 // drill goes on without it).
-bool next_kiosk_run(const Options& o) {
+bool next_kiosk_run(Options& o, const std::vector<std::string>& pupils) {
   bool ok = record::close();
   reset_drill();
+  if (!pupils.empty()) o.pupil = choose_pupil(pupils);
   std::string error;
   if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
+    ok = false;
+  }
+  return ok;
+}
+
+// The first run's pupil, from the picker: the record, opened at start-up
+// before anyone chose, is opened again under the name (it has no row yet).
+bool first_pupil_run(Options& o, const std::vector<std::string>& pupils) {
+  o.pupil = choose_pupil(pupils);
+  if (o.record_file.empty()) return true;
+  bool ok = record::close();
+  std::string error;
+  if (!record::open(o.record_file, o.pupil, error)) {
+    say(error + "; the sessions are not recorded");
     ok = false;
   }
   return ok;
@@ -219,6 +235,11 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   if (opt->keys_file) {
     if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
     files.input("key script", *opt->keys_file);
+  }
+  std::vector<std::string> pupils;
+  if (!opt->pupils.empty()) {
+    if (!load_pupils(opt->pupils, pupils, error)) return cannot_start(StartProblem::File, "");
+    if (opt->pupils[0] == '@') files.input("names file", opt->pupils.substr(1));
   }
   plat::OutputFile* trace_file = opt->trace_file.empty()
                                      ? nullptr
@@ -336,12 +357,13 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
 
   int code = 0;
   auto run_program = [&] {
+    if (!pupils.empty()) record_failed |= !first_pupil_run(*opt, pupils);
     PROGRAM();
     // A lab's kiosk: the run's end brings the title again for the next
     // pupil, a new session in the record; the teacher's chord in the window
     // or a signal ends it, from inside a wait.
     while (opt->kiosk) {
-      record_failed |= !next_kiosk_run(*opt);
+      record_failed |= !next_kiosk_run(*opt, pupils);
       PROGRAM();
     }
   };
