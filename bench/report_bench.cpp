@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "report/csv.h"
+#include "record/csv.h"
 #include "report/report.h"
 
 namespace {
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
       rows = 0;
       std::vector<std::string> fields;
       for (const auto& f : files) {
-        report::CsvReader r(f.text);
-        while (r.next(fields)) ++rows;
+        record::CsvReader r(record::over(f.text));
+        while (r.next_row(fields)) ++rows;
       }
     });
     int pupils = 0;

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/record_reader.h"
 #include "check.h"
+#include "record/csv.h"
+#include "record/file.h"
 
 namespace {
 
 using fuzz::check;
 
-app::record::ReadAt over(const std::string& text) {
+record::ReadAt over(const std::string& text) {
   return [&text](std::uint64_t offset, char* buf, std::size_t n) -> long {
     if (offset >= text.size()) return 0;
     const std::size_t k = std::min<std::size_t>(n, text.size() - offset);
@@ -27,27 +28,23 @@ app::record::ReadAt over(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using app::record::Layout;
+  using record::Layout;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const app::record::Head head = app::record::read_head(over(text));
-  check(head.kind != app::record::Head::Kind::Unreadable);
-  check((head.kind == app::record::Head::Kind::Record) == (head.layout != Layout::None));
+  const record::Head head = record::read_head(over(text));
+  check(head.kind != record::Head::Kind::Unreadable);
   // Any file is read to its end, as a record of either layout.
   for (const Layout layout : {Layout::First, Layout::Second}) {
-    const app::record::Tail tail = app::record::read_tail(over(text), layout);
+    const record::Tail tail = record::read_tail(over(text), layout);
     check(tail.ok && tail.next_session >= 1 && tail.next_session <= 100000000);
     check(tail.closing.empty() || tail.closing == "\n" || tail.closing == "\r\n" ||
           tail.closing == "\"\r\n");
     const std::string more = text + tail.closing + "a,b,7,\"c,\"\"d\"\"\"\r\n";
     std::vector<std::string> last;
-    app::record::CsvScanner scan([&](const std::vector<std::string>& fields) {
-      last = fields;
-      return true;
-    });
-    scan.feed(more);
+    record::CsvReader reader(record::over(more));
+    for (std::vector<std::string> row; reader.next_row(row);) last = row;
     check(last == std::vector<std::string>{"a", "b", "7", "c,\"d\""});
-    check(app::record::read_tail(over(more), layout).closing.empty());
-    const std::int64_t next = app::record::read_tail(over(more), layout).next_session;
+    check(record::read_tail(over(more), layout).closing.empty());
+    const std::int64_t next = record::read_tail(over(more), layout).next_session;
     check(next >= tail.next_session && next >= (layout == Layout::First ? 1 : 8));
   }
   return 0;

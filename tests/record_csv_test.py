@@ -205,6 +205,26 @@ class Record(unittest.TestCase):
         self.assertEqual([(row[EXERCISE] == SUMMARY, row[RESULT], row[ASKED:]) for row in rows[1:]],
                          [(False, WORDS[False], ["", "", ""]), (True, "", ["1", "0", "0"])])
 
+    def test_a_chapter_past_the_score_tables_16_bit_counts_still_gets_its_summary(self):
+        # 40,000 answers, three right to one wrong: the score table's counts
+        # wrap (and it leaves the chapter out, as the drill always did); the
+        # record sums its own rows.
+        keys = "x221" + "x".join(["<ans><Enter>x<ans><Enter>x<ans><Enter>x<wrong><Enter>"] * 10000)
+        script = os.path.join(self.dir.name, "keys")
+        with open(script, "w") as f:
+            f.write(keys + "<Esc><Esc>x")
+        trace = os.path.join(self.dir.name, "trace.jsonl")
+        r = run(["--headless", "--keys-file", script, "--record", self.csv, "--trace", trace,
+                 "--max-virtual-s", "1000000"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(trace, encoding="utf-8") as f:
+            self.assertEqual(score_table(trace_events(f.read())), [])
+        _, rows = read_csv(self.csv)
+        exercises = [row for row in rows[1:] if row[EXERCISE] != SUMMARY]
+        self.assertEqual(len(exercises), 40000)
+        self.assertEqual([row[CHAPTER:NAME] + row[ASKED:] for row in rows[1:]
+                          if row[EXERCISE] == SUMMARY], [["1", "40000", "30000", "75"]])
+
     def test_concurrent_runs_take_distinct_sessions_and_write_whole_rows(self):
         # Eight runs on one new file at once, each in a chapter of its own.
         procs = [subprocess.Popen([PROGRAM, "--headless", "--keys", many(k, 300),

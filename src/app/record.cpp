@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,40 +22,29 @@
 #endif
 
 #include "app/chapter_table.h"
-#include "app/record_reader.h"
 #include "app/score_table.h"
 #include "chapters/kinds.h"
-#include "platform/backend.h"
 #include "platform/drill_events.h"
+#include "platform/grade.h"
 #include "platform/output_file.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
+#include "record/csv.h"
+#include "record/file.h"
+#include "record/format.h"
 
 namespace app::record {
 
 namespace {
 
+using ::record::Column;
+using ::record::Layout;
 using Fields = std::vector<std::string>;
-
-// RFC 4180: a field with a comma, a quote or a line end is quoted, its
-// quotes doubled.
-std::string csv_field(std::string_view f) {
-  if (f.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(f);
-  std::string out = "\"";
-  for (char c : f) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string csv_row(const Fields& fields) {
   std::string out;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ',';
-    out += csv_field(fields[i]);
-  }
-  return out + "\r\n";
+  ::record::append_row(out, fields);
+  return out;
 }
 
 // A name that comes from outside the program (a pupil's, a host's) is kept
@@ -141,7 +129,7 @@ class RecordFile {
     set_lock(F_UNLCK, err);
   }
 
-  ReadAt reader() const {
+  ::record::ReadAt reader() const {
     return [fd = out_.descriptor()](std::uint64_t offset, char* buf, std::size_t n) -> long {
       for (;;) {
         const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(offset));
@@ -223,7 +211,9 @@ class RecordFile {
 class Writer {
  public:
   Writer(std::unique_ptr<RecordFile> file, Layout layout)
-      : file_(std::move(file)), layout_(layout), column_(session_column(layout)) {
+      : file_(std::move(file)),
+        layout_(layout),
+        column_(*::record::position(layout, Column::Session)) {
 #ifndef __EMSCRIPTEN__
     thread_ = std::thread([this] { loop(); });
 #endif
@@ -250,9 +240,8 @@ class Writer {
 #endif
   }
 
-  // Every row pushed is written; the file is closed. False if any row could
-  // not be written.
-  bool finish() {
+  // Every row pushed is written; the file is closed.
+  void finish() {
 #ifndef __EMSCRIPTEN__
     if (thread_.joinable()) {
       {
@@ -263,10 +252,9 @@ class Writer {
       thread_.join();
     }
 #endif
-    if (!file_) return !failed_;
-    if (!file_->close()) failed_ = true;
+    if (!file_) return;
+    file_->close();  // a failure is said and marked by the file itself
     file_.reset();
-    return !failed_;
   }
 
  private:
@@ -287,7 +275,8 @@ class Writer {
 #endif
 
   // A file that cannot be locked or read back fails as a write does: said
-  // once, the rest of the session left out, so the file keeps whole rows only.
+  // once and marked as every output's failure, the rest of the session left
+  // out, so the file keeps whole rows only.
   void fail(int err) {
     failed_ = true;
     plat::report_output_failure("record file", file_->path(), err);
@@ -302,7 +291,7 @@ class Writer {
     }
     std::string data;
     if (file_->regular() && (session_ == 0 || file_->last_byte() != '\n')) {
-      const Tail tail = read_tail(file_->reader(), layout_);
+      const ::record::Tail tail = ::record::read_tail(file_->reader(), layout_);
       if (!tail.ok) {
         file_->unlock();
         fail(tail.err);
@@ -327,7 +316,7 @@ class Writer {
   Layout layout_;
   std::size_t column_;
   std::int64_t session_ = 0;  // 0 until the first rows are written
-  std::atomic<bool> failed_{false};
+  bool failed_ = false;       // a row failed: the rest of the session is left out
 #ifndef __EMSCRIPTEN__
   std::mutex mu_;
   std::condition_variable cv_;
@@ -344,39 +333,42 @@ class Recorder : public drill::Listener {
         layout_(layout),
         start_(start_now()),
         pupil_(as_text(pupil)),
-        machine_(layout == Layout::Second ? as_text(machine_name()) : std::string()) {}
+        machine_(::record::position(layout, Column::Machine) ? as_text(machine_name())
+                                                             : std::string()) {}
 
+  // The exercise on the screen, for its row if the run ends before its answer.
   void exercise_posed(const drill::ExercisePosed& e) override {
-    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer, plat::backend().program_us()};
+    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer};
   }
 
   void answer_judged(const drill::AnswerJudged& a) override {
-    const std::string_view typed = a.typed;
-    const bool right = a.right;
+    // An answer whose exercise came before the record opened has no row.
     if (!pending_) return;
-    const std::int64_t took_us = plat::backend().program_us() - pending_->shown_us;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took_us) / 1e6);
-    writer_.push(exercise_row(*pending_, std::string(typed), right ? Result::Right : Result::Wrong,
-                              seconds));
-    // The summary counts what the rows say, even when the run ends before
-    // the drill's own tally has counted this answer (during the verdict's voice).
-    if (pending_->chapter >= 1 && pending_->chapter < static_cast<int>(tally_.size())) {
-      auto& t = tally_[static_cast<std::size_t>(pending_->chapter)];
-      ++t.asked;
-      if (right) ++t.right;
-    }
     pending_.reset();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(a.took_us) / 1e6);
+    writer_.push(exercise_row(Pending{a.chapter, std::string(a.exercise), a.answer},
+                              std::string(a.typed), a.right ? Result::Right : Result::Wrong,
+                              seconds));
+    // Counted here, as the row is made: the run may end before the drill's
+    // own tally counts this answer (during the verdict's voice).
+    if (a.chapter >= 1 && a.chapter < static_cast<int>(tally_.size())) {
+      auto& t = tally_[static_cast<std::size_t>(a.chapter)];
+      ++t.asked;
+      if (a.right) ++t.right;
+    }
   }
 
-  void scores_shown(const std::vector<ScoreRow>& rows) override { summary(rows); }
+  // The summary follows the score table, or the run's end when the table
+  // never came. It counts the record's own rows: the table's counts are
+  // 16 bits, as the drill's always were, and a chapter whose count wrapped
+  // is left out of the table.
+  void scores_shown(const std::vector<ScoreRow>& /*rows*/) override { summary(); }
 
-  // The score table as shown, or the record's own count when the run ended
-  // before it came.
-  void summary(const std::vector<ScoreRow>& rows) {
+  void summary() {
     if (summary_written_) return;
     summary_written_ = true;
-    for (const auto& r : rows) writer_.push(summary_row(r));
+    for (const auto& r : counted()) writer_.push(summary_row(r));
   }
 
   std::vector<ScoreRow> counted() const {
@@ -384,7 +376,7 @@ class Recorder : public drill::Listener {
     for (std::size_t k = 1; k < tally_.size(); ++k) {
       const Count& t = tally_[k];
       if (t.asked > 0)
-        rows.push_back({static_cast<int>(k), t.asked, t.right, 100 * t.right / t.asked,
+        rows.push_back({static_cast<int>(k), t.asked, t.right, grade::of(t.asked, t.right),
                         chapter_name(static_cast<int>(k))});
     }
     return rows;
@@ -397,7 +389,7 @@ class Recorder : public drill::Listener {
     pending_.reset();
   }
 
-  bool finish() { return writer_.finish(); }
+  void finish() { writer_.finish(); }
 
  private:
   enum class Result { Right, Wrong, Unanswered };
@@ -405,80 +397,102 @@ class Recorder : public drill::Listener {
     int chapter;
     std::string exercise;
     std::int32_t answer;
-    std::int64_t shown_us;
   };
   struct Count {
     std::int32_t asked = 0;
     std::int32_t right = 0;
   };
 
-  static std::string name_of(int chapter) { return chapter_name(chapter); }
+  // What one row says: an exercise's (with its answer) or a chapter's summary.
+  struct Facts {
+    int chapter = 0;
+    const Pending* exercise = nullptr;
+    std::string typed;
+    Result result = Result::Unanswered;
+    std::string seconds;
+    const ScoreRow* summary = nullptr;
+  };
 
   std::string word(Result r) const {
-    static const char* const kFirst[] = {"right", "wrong", "unanswered"};
-    static const char* const kSecond[] = {"נכון", "שגוי", "לא נענה"};
-    const auto i = static_cast<std::size_t>(r);
-    return layout_ == Layout::Second ? kSecond[i] : kFirst[i];
+    const ::record::Words w = ::record::words(layout_);
+    switch (r) {
+      case Result::Right:
+        return std::string(w.right);
+      case Result::Wrong:
+        return std::string(w.wrong);
+      case Result::Unanswered:
+        break;
+    }
+    return std::string(w.unanswered);
   }
 
-  // The session's number is left empty here; the writer fills it in.
+  // Every column's value for a row; the layout writes those it has. The
+  // session's number is left empty here: the writer fills it in.
+  std::string value(Column column, const Facts& f) const {
+    const auto of_summary = [&](std::int32_t ScoreRow::*n) {
+      return f.summary != nullptr ? std::to_string(f.summary->*n) : std::string();
+    };
+    switch (column) {
+      case Column::Start:
+        return ::record::words(layout_).start_with_offset ? start_.iso : start_.local;
+      case Column::Offset:
+        return start_.offset;
+      case Column::Session:
+        return "";
+      case Column::Pupil:
+        return pupil_;
+      case Column::Machine:
+        return machine_;
+      case Column::Chapter:
+        return std::to_string(f.chapter);
+      case Column::ChapterName:
+        return chapter_name(f.chapter);
+      case Column::Exercise:
+        return f.exercise != nullptr ? f.exercise->exercise
+                                     : std::string(::record::words(layout_).summary);
+      case Column::Kind:
+        return f.exercise != nullptr ? kind_of(f.exercise->exercise) : std::string();
+      case Column::Right:
+        return f.exercise != nullptr ? std::to_string(f.exercise->answer) : std::string();
+      case Column::Typed:
+        return f.typed;
+      case Column::Result:
+        return f.exercise != nullptr ? word(f.result) : std::string();
+      case Column::Seconds:
+        return f.seconds;
+      case Column::Asked:
+        return of_summary(&ScoreRow::asked);
+      case Column::RightCount:
+        return of_summary(&ScoreRow::right);
+      case Column::Grade:
+        return of_summary(&ScoreRow::grade);
+    }
+    return "";
+  }
+
+  Fields row_of(const Facts& f) const {
+    ::record::Values values;
+    for (const auto& c : ::record::kColumns)
+      values[static_cast<std::size_t>(c.column)] = value(c.column, f);
+    return ::record::row(layout_, values);
+  }
+
   Fields exercise_row(const Pending& p, const std::string& typed, Result result,
                       const std::string& seconds) const {
-    const std::string chapter = std::to_string(p.chapter);
-    const std::string answer = std::to_string(p.answer);
-    if (layout_ == Layout::First)
-      return {start_.iso, "",     chapter, name_of(p.chapter),
-              p.exercise, answer, typed,   word(result),
-              seconds,    "",     "",      ""};
-    return {start_.local,
-            start_.offset,
-            "",
-            pupil_,
-            machine_,
-            chapter,
-            name_of(p.chapter),
-            p.exercise,
-            kind_of(p.exercise),
-            answer,
-            typed,
-            word(result),
-            seconds,
-            "",
-            "",
-            ""};
+    Facts f;
+    f.chapter = p.chapter;
+    f.exercise = &p;
+    f.typed = typed;
+    f.result = result;
+    f.seconds = seconds;
+    return row_of(f);
   }
 
   Fields summary_row(const ScoreRow& r) const {
-    const std::string chapter = std::to_string(r.chapter);
-    if (layout_ == Layout::First)
-      return {start_.iso,
-              "",
-              chapter,
-              name_of(r.chapter),
-              "summary",
-              "",
-              "",
-              "",
-              "",
-              std::to_string(r.asked),
-              std::to_string(r.right),
-              std::to_string(r.grade)};
-    return {start_.local,
-            start_.offset,
-            "",
-            pupil_,
-            machine_,
-            chapter,
-            name_of(r.chapter),
-            "סיכום",
-            "",
-            "",
-            "",
-            "",
-            "",
-            std::to_string(r.asked),
-            std::to_string(r.right),
-            std::to_string(r.grade)};
+    Facts f;
+    f.chapter = r.chapter;
+    f.summary = &r;
+    return row_of(f);
   }
 
   Writer writer_;
@@ -517,12 +531,13 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
   // A regular file with something in it must be a record already: its rows
   // are kept and appended to in its own layout. One holding nothing (or
   // nothing but line ends) becomes a record of the second layout.
-  Layout layout = Layout::Second;
+  Layout layout = ::record::kNewest;
   bool needs_header = true;
   if (!file->lock(err))
     return refuse("cannot open the record file " + plat::shown(path) + ": " + errno_text(err));
   if (file->regular()) {
-    const Head head = read_head(file->reader());
+    using ::record::Head;
+    const Head head = ::record::read_head(file->reader());
     switch (head.kind) {
       case Head::Kind::Unreadable:
         return refuse("cannot read the record file " + plat::shown(path) + ": " +
@@ -541,7 +556,7 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
     }
   }
   if (needs_header) {
-    err = file->append_unreported(std::string(kBom) + csv_row(header(layout)));
+    err = file->append_unreported(std::string(::record::kBom) + csv_row(::record::header(layout)));
     if (err != 0)
       return refuse("cannot write the record file " + plat::shown(path) + ": " + errno_text(err));
   }
@@ -551,14 +566,13 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
   return true;
 }
 
-bool close() {
-  if (!g_record) return true;
+void close() {
+  if (!g_record) return;
   drill::unsubscribe(*g_record);
   g_record->unanswered();
-  g_record->summary(g_record->counted());
-  const bool ok = g_record->finish();
+  g_record->summary();
+  g_record->finish();
   g_record.reset();
-  return ok;
 }
 
 }  // namespace app::record

@@ -22,8 +22,10 @@ bool open(const std::string& path, const std::string& pupil, std::string& error)
 
 // The run's end, however it came: an exercise still waiting for its answer
 // gets its row, the summary follows if the score table never came, and the
-// file is closed once every row is written. False when some row could not
-// be written (said on stderr as it happened); true without a record.
-bool close();
+// file is closed once every row is written. A row that could not be
+// written was said on stderr as it happened, as every output's failure is,
+// and marks the run's outputs as failed (plat::output_failed). Nothing
+// without a record.
+void close();
 
 }  // namespace app::record

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "app/program.h"
 #include "app/pupil_picker.h"
@@ -24,6 +26,7 @@
 #include "dos/graph.h"
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
+#include "platform/exit_code.h"
 #include "platform/output_file.h"
 #include "platform/read_all.h"
 #include "platform/run_end.h"
@@ -146,37 +149,255 @@ int print(const std::string& text, const char* what) {
     say(std::string("cannot write the ") + what + ": " + std::strerror(errno));
     return plat::kOutputFailed;
   }
-  return 0;
+  return plat::kNormalEnd;
 }
 
 // The kiosk's next run: the record closed with its session whole, the drill
-// as at start-up, the record opened again for the next session. False when
-// the record lost a row or cannot be opened again (said on stderr; the
-// drill goes on without it).
-bool next_kiosk_run(Options& o, const std::vector<std::string>& pupils) {
-  bool ok = record::close();
+// as at start-up, the record opened again for the next session. A record
+// that cannot be opened again is said on stderr, the drill goes on without
+// it, and the run ends as one whose output failed. With --pupils the next
+// pupil picks their name first.
+void next_kiosk_run(Options& o, const std::vector<std::string>& pupils) {
+  record::close();
   reset_drill();
   if (!pupils.empty()) o.pupil = choose_pupil(pupils);
   std::string error;
   if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
-    ok = false;
+    plat::mark_output_failed();
   }
-  return ok;
 }
 
 // The first run's pupil, from the picker: the record, opened at start-up
 // before anyone chose, is opened again under the name (it has no row yet).
-bool first_pupil_run(Options& o, const std::vector<std::string>& pupils) {
+void first_pupil_run(Options& o, const std::vector<std::string>& pupils) {
   o.pupil = choose_pupil(pupils);
-  if (o.record_file.empty()) return true;
-  bool ok = record::close();
+  if (o.record_file.empty()) return;
+  record::close();
   std::string error;
   if (!record::open(o.record_file, o.pupil, error)) {
     say(error + "; the sessions are not recorded");
-    ok = false;
+    plat::mark_output_failed();
   }
-  return ok;
+}
+
+// From here on a signal ends a headless run at its next wait, with every
+// output whole (the window hears them through SDL, as a closed window).
+class SignalsCaught {
+ public:
+  explicit SignalsCaught(bool on) : on_(on) {
+    if (on_) plat::catch_end_signals();
+  }
+  SignalsCaught(const SignalsCaught&) = delete;
+  SignalsCaught& operator=(const SignalsCaught&) = delete;
+  SignalsCaught(SignalsCaught&&) = delete;
+  SignalsCaught& operator=(SignalsCaught&&) = delete;
+  ~SignalsCaught() {
+    if (on_) plat::release_end_signals();
+  }
+
+ private:
+  bool on_;
+};
+
+// One run, in the phases app::run takes it through: check, open, run, close.
+// A failed output of any kind (a record row among them) is said where it
+// happens and marks the run's outputs as failed (plat::output_failed); the
+// close turns that into the exit code.
+class Run {
+ public:
+  Run(const std::vector<std::string>& args, const StartErrorBox& box) : args_(args), box_(box) {}
+
+  // Every option and input read and checked and every output checked
+  // against them before anything is opened: a run that cannot start leaves
+  // every file as it was. The exit code when the run ends here (--help,
+  // --version, a run that cannot start).
+  std::optional<int> check();
+  bool headless() const { return headless_ != nullptr; }
+  // The record, then the window, then the other outputs; the backend
+  // installed. The exit code when the run cannot start.
+  std::optional<int> open(const WindowFactory& open_window);
+  // The program (in a kiosk, run after run); the code it ended with.
+  int play();
+  // The end of every run: the outputs closed, the trace last, its last line
+  // the code the run ends with.
+  int close(int code);
+
+ private:
+  int cannot_start(StartProblem what, const std::string& path);
+
+  const std::vector<std::string>& args_;
+  const StartErrorBox& box_;
+  std::string error_;
+  OptionsProblem problem_;
+  bool window_run_ = false;
+  std::optional<Options> opt_;
+  std::vector<std::string> pupils_;  // --pupils' names, to pick from before each run
+  plat::RunFiles files_;
+  plat::OutputFile* trace_file_ = nullptr;
+  plat::OutputFile* audio_file_ = nullptr;
+  std::unique_ptr<backends::headless::HeadlessBackend> headless_;
+  std::unique_ptr<plat::Backend> window_;
+};
+
+int Run::cannot_start(StartProblem what, const std::string& path) {
+  say(error_);
+  if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
+  if (window_run_) box_(start_title(), start_message(what, path, problem_.line));
+  return plat::kCannotStart;
+}
+
+std::optional<int> Run::check() {
+  opt_ = load_options(
+      args_, [](const char* name) -> const char* { return std::getenv(name); }, error_, problem_);
+  // A window run that cannot start says why on the desktop too: a pupil
+  // started it from a menu, and nobody reads its stderr.
+  window_run_ = box_ && (opt_ ? !opt_->headless
+                              : std::find(args_.begin(), args_.end(), "--headless") == args_.end());
+  if (!opt_) {
+    if (problem_.file.empty()) return cannot_start(StartProblem::Option, "");
+    return cannot_start(StartProblem::Setting, problem_.file);
+  }
+  const Options& o = *opt_;
+  if (o.help) return print(usage() + help_text(), "help text");
+  if (o.version) return print("geodrill " GEODRILL_VERSION "\n", "version");
+
+  reset_all();
+  graph::set_detected_display(o.display);
+  if (!configure_card(o, error_)) return cannot_start(StartProblem::Option, "");
+  if (!o.voices_dir.empty() && !check_voices_dir(o.voices_dir, error_))
+    return cannot_start(StartProblem::File, "");
+  const std::vector<std::string> dirs = voice_dirs(o);
+  dosfile::set_search_dirs(dirs);
+
+  // The voice files matter only as inputs that no output may overwrite.
+  if (!o.trace_file.empty() || !o.audio_out.empty() || !o.shots_dir.empty() ||
+      !o.record_file.empty())
+    add_voice_inputs(dirs, files_);
+  std::string keys;
+  if (o.keys) keys = *o.keys;
+  if (o.keys_file) {
+    if (!read_key_script(*o.keys_file, keys, error_)) return cannot_start(StartProblem::File, "");
+    files_.input("key script", *o.keys_file);
+  }
+  if (!o.pupils.empty()) {
+    if (!load_pupils(o.pupils, pupils_, error_)) return cannot_start(StartProblem::File, "");
+    if (o.pupils[0] == '@') files_.input("names file", o.pupils.substr(1));
+  }
+  if (!o.trace_file.empty())
+    trace_file_ =
+        &files_.output("trace file", o.trace_file, plat::OutputFile::Mode::Truncate, false, true);
+  if (!o.audio_out.empty())
+    audio_file_ = &files_.output("audio file", o.audio_out, plat::OutputFile::Mode::Truncate, true);
+  if (!o.shots_dir.empty())
+    files_.shots_dir(o.shots_dir,
+                     [](std::string_view name) { return backends::headless::is_shot_name(name); });
+  // A settings file names one record for every account, and a teacher one
+  // for a new class (`--record ~/records/class.csv`): its folder may not be
+  // there yet, and is made when the run starts.
+  if (!o.record_file.empty()) files_.external_output("record file", o.record_file, true);
+  if (!files_.check(error_)) {
+    const bool record = error_.find("the record file") != std::string::npos;
+    return cannot_start(record ? StartProblem::Record : StartProblem::File, o.record_file);
+  }
+
+  // The headless backend parses the key script and opens nothing.
+  if (o.headless) {
+    backends::headless::Options h;
+    h.seed = o.seed;
+    h.max_virtual_s = o.max_virtual_s;
+    h.shots_dir = o.shots_dir;
+    h.keys = std::move(keys);
+    headless_ = backends::headless::HeadlessBackend::create(std::move(h), error_);
+    if (!headless_) {
+      say(error_);
+      return plat::kCannotStart;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Run::open(const WindowFactory& open_window) {
+  const Options& o = *opt_;
+  // The record opens before any screen, so that a file it cannot write stops
+  // the run at once; every way out from here closes it.
+  if (!o.record_file.empty() &&
+      (!files_.make_folders(error_) || !record::open(o.record_file, o.pupil, error_)))
+    return cannot_start(StartProblem::Record, o.record_file);
+
+  // The window before the other outputs: a run without a display empties no
+  // trace.
+  if (!o.headless) {
+    if (open_window) window_ = open_window(o, error_);
+    if (!window_) {
+      if (!open_window) error_ = "this build has no window backend";
+      say(error_ + "; try --headless");
+      record::close();
+      return plat::kNoDisplay;
+    }
+  }
+
+  if (!files_.open_outputs(error_)) {
+    const int code = cannot_start(StartProblem::File, "");
+    record::close();
+    return code;
+  }
+  if (trace_file_) {
+    trace::set_sink([file = trace_file_](const std::string& line) {
+      file->write(line);
+      file->write("\n");
+    });
+    trace::set_tones(o.trace_tones);
+  }
+  // Without --trace the sink stays as reset_all left it, or as the backend
+  // set it (the page writes its trace on the browser's console).
+  if (headless_) {
+    headless_->write_audio_to(audio_file_);
+    plat::install_backend(headless_.get());
+  } else {
+    plat::install_backend(window_.get());
+  }
+  return std::nullopt;
+}
+
+int Run::play() {
+  const auto program = [this] {
+    if (!pupils_.empty()) first_pupil_run(*opt_, pupils_);
+    PROGRAM();
+    // A lab's kiosk: the run's end brings the title again for the next
+    // pupil, a new session in the record; the teacher's chord in the window
+    // or a signal ends it, from inside a wait.
+    while (opt_->kiosk) {
+      next_kiosk_run(*opt_, pupils_);
+      PROGRAM();
+    }
+  };
+#if defined(__cpp_exceptions)
+  try {
+    program();
+  } catch (const plat::RunEnd& end) {
+    if (!end.message.empty()) say(end.message);
+    return end.code;
+  }
+#else
+  // A run that ends inside a wait closes through the closer and never
+  // comes back here (plat::end_run).
+  program();
+#endif
+  return plat::kNormalEnd;
+}
+
+int Run::close(int code) {
+  // The record first: an exercise still waiting gets its row, the summary
+  // follows, and a row that could not be written counts as a failed output.
+  record::close();
+  if (headless_) headless_->finish();
+  files_.close_outputs(trace_file_);
+  if (plat::output_failed()) code = plat::kOutputFailed;
+  drill::run_ended(code);
+  trace::set_sink({});
+  if (trace_file_ && !trace_file_->close()) code = plat::kOutputFailed;
+  return code;
 }
 
 }  // namespace
@@ -191,196 +412,14 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window,
   std::signal(SIGPIPE, SIG_IGN);
   plat::reset_output_failures();
 
-  std::string error;
-  OptionsProblem problem;
-  auto opt = load_options(
-      args, [](const char* name) -> const char* { return std::getenv(name); }, error, problem);
-  // A window run that cannot start says why on the desktop too: a pupil
-  // started it from a menu, and nobody reads its stderr.
-  const bool window_run =
-      box &&
-      (opt ? !opt->headless : std::find(args.begin(), args.end(), "--headless") == args.end());
-  auto cannot_start = [&](StartProblem what, const std::string& path) {
-    say(error);
-    if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
-    if (window_run) box(start_title(), start_message(what, path, problem.line));
-    return 2;
-  };
-  if (!opt) {
-    if (problem.file.empty()) return cannot_start(StartProblem::Option, "");
-    return cannot_start(StartProblem::Setting, problem.file);
-  }
-  if (opt->help) {
-    return print(usage() + help_text(), "help text");
-  }
-  if (opt->version) return print("geodrill " GEODRILL_VERSION "\n", "version");
-
-  // Every input is read and every option checked before an output is opened:
-  // a run that cannot start leaves every file as it was.
-  reset_all();
-  graph::set_detected_display(opt->display);
-  if (!configure_card(*opt, error)) return cannot_start(StartProblem::Option, "");
-  if (!opt->voices_dir.empty() && !check_voices_dir(opt->voices_dir, error))
-    return cannot_start(StartProblem::File, "");
-  const std::vector<std::string> dirs = voice_dirs(*opt);
-  dosfile::set_search_dirs(dirs);
-
-  plat::RunFiles files;
-  // The voice files matter only as inputs that no output may overwrite.
-  if (!opt->trace_file.empty() || !opt->audio_out.empty() || !opt->shots_dir.empty() ||
-      !opt->record_file.empty())
-    add_voice_inputs(dirs, files);
-  std::string keys;
-  if (opt->keys) keys = *opt->keys;
-  if (opt->keys_file) {
-    if (!read_key_script(*opt->keys_file, keys, error)) return cannot_start(StartProblem::File, "");
-    files.input("key script", *opt->keys_file);
-  }
-  std::vector<std::string> pupils;
-  if (!opt->pupils.empty()) {
-    if (!load_pupils(opt->pupils, pupils, error)) return cannot_start(StartProblem::File, "");
-    if (opt->pupils[0] == '@') files.input("names file", opt->pupils.substr(1));
-  }
-  plat::OutputFile* trace_file = opt->trace_file.empty()
-                                     ? nullptr
-                                     : &files.output("trace file", opt->trace_file,
-                                                     plat::OutputFile::Mode::Truncate, false, true);
-  plat::OutputFile* audio_file =
-      opt->audio_out.empty()
-          ? nullptr
-          : &files.output("audio file", opt->audio_out, plat::OutputFile::Mode::Truncate, true);
-  if (!opt->shots_dir.empty())
-    files.shots_dir(opt->shots_dir,
-                    [](std::string_view name) { return backends::headless::is_shot_name(name); });
-  // A settings file names one record for every account, and a teacher one
-  // for a new class (`--record ~/records/class.csv`): its folder may not be
-  // there yet, and is made when the run starts.
-  if (!opt->record_file.empty()) files.external_output("record file", opt->record_file, true);
-  if (!files.check(error)) {
-    const bool record = error.find("the record file") != std::string::npos;
-    return cannot_start(record ? StartProblem::Record : StartProblem::File, opt->record_file);
-  }
-
-  // The headless backend parses the key script and opens nothing.
-  std::unique_ptr<plat::Backend> window;
-  std::unique_ptr<backends::headless::HeadlessBackend> headless;
-  if (opt->headless) {
-    backends::headless::Options h;
-    h.seed = opt->seed;
-    h.max_virtual_s = opt->max_virtual_s;
-    h.shots_dir = opt->shots_dir;
-    h.keys = std::move(keys);
-    headless = backends::headless::HeadlessBackend::create(std::move(h), error);
-    if (!headless) {
-      say(error);
-      return 2;
-    }
-  }
-
-  // From here on a signal ends a headless run at its next wait, with every
-  // output whole (the window hears them through SDL, as a closed window).
-  struct SignalsCaught {
-    explicit SignalsCaught(bool on) : on_(on) {
-      if (on_) plat::catch_end_signals();
-    }
-    SignalsCaught(const SignalsCaught&) = delete;
-    SignalsCaught& operator=(const SignalsCaught&) = delete;
-    SignalsCaught(SignalsCaught&&) = delete;
-    SignalsCaught& operator=(SignalsCaught&&) = delete;
-    ~SignalsCaught() {
-      if (on_) plat::release_end_signals();
-    }
-
-   private:
-    bool on_;
-  } signals_caught(headless != nullptr);
-
-  // The record opens before any screen, so that a file it cannot write stops
-  // the run at once; every way out from here closes it.
-  if (!opt->record_file.empty() &&
-      (!files.make_folders(error) || !record::open(opt->record_file, opt->pupil, error)))
-    return cannot_start(StartProblem::Record, opt->record_file);
-  struct RecordCloser {
-    RecordCloser() = default;
-    RecordCloser(const RecordCloser&) = delete;
-    RecordCloser& operator=(const RecordCloser&) = delete;
-    RecordCloser(RecordCloser&&) = delete;
-    RecordCloser& operator=(RecordCloser&&) = delete;
-    ~RecordCloser() { record::close(); }
-  } record_closer;
-
-  // The window before the other outputs: a run without a display empties no
-  // trace.
-  if (!opt->headless) {
-    if (open_window) window = open_window(*opt, error);
-    if (!window) {
-      if (!open_window) error = "this build has no window backend";
-      say(error + "; try --headless");
-      return 1;
-    }
-  }
-
-  if (!files.open_outputs(error)) return cannot_start(StartProblem::File, "");
-  if (trace_file) {
-    trace::set_sink([trace_file](const std::string& line) {
-      trace_file->write(line);
-      trace_file->write("\n");
-    });
-    trace::set_tones(opt->trace_tones);
-  }
-  // Without --trace the sink stays as reset_all left it, or as the backend
-  // set it (the page writes its trace on the browser's console).
-  if (headless) {
-    headless->write_audio_to(audio_file);
-    plat::install_backend(headless.get());
-  } else {
-    plat::install_backend(window.get());
-  }
-
-  // A kiosk's session whose record could not be started (next_kiosk_run).
-  bool record_failed = false;
-  // The end of every run: the outputs closed, the trace last, its last line
-  // the code the run ends with.
-  auto close_outputs = [&](int code) {
-    // A record row that could not be written makes the run's end a failed
-    // output, however the run ended.
-    if (!record::close() || record_failed) code = plat::kOutputFailed;
-    if (headless) headless->finish();
-    files.close_outputs(trace_file);
-    if (plat::output_failed()) code = plat::kOutputFailed;
-    drill::run_ended(code);
-    trace::set_sink({});
-    if (trace_file && !trace_file->close()) code = plat::kOutputFailed;
-    return code;
-  };
-  plat::set_run_closer(close_outputs);
-
-  int code = 0;
-  auto run_program = [&] {
-    if (!pupils.empty()) record_failed |= !first_pupil_run(*opt, pupils);
-    PROGRAM();
-    // A lab's kiosk: the run's end brings the title again for the next
-    // pupil, a new session in the record; the teacher's chord in the window
-    // or a signal ends it, from inside a wait.
-    while (opt->kiosk) {
-      record_failed |= !next_kiosk_run(*opt, pupils);
-      PROGRAM();
-    }
-  };
-#if defined(__cpp_exceptions)
-  try {
-    run_program();
-  } catch (const plat::RunEnd& end) {
-    code = end.code;
-    if (!end.message.empty()) say(end.message);
-  }
-#else
-  // A run that ends inside a wait closes through the closer and never
-  // comes back here (plat::end_run).
-  run_program();
-#endif
+  Run r(args, box);
+  if (const auto code = r.check()) return *code;
+  const SignalsCaught signals_caught(r.headless());
+  if (const auto code = r.open(open_window)) return *code;
+  plat::set_run_closer([&r](int code) { return r.close(code); });
+  int code = r.play();
   plat::set_run_closer({});
-  code = close_outputs(code);
+  code = r.close(code);
   plat::install_backend(nullptr);
   plat::reset_output_failures();
   return code;

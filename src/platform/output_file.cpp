@@ -78,6 +78,10 @@ void report_output_failure(std::string_view what, std::string_view path, int err
   say_error(cannot_write(what, path, errnum));
 }
 
+void mark_output_failed() {
+  g_failed = true;
+}
+
 void reset_output_failures() {
   g_failed = false;
 }

@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+#include "platform/exit_code.h"
 
-// Exit code of a run whose outputs are not all whole.
-constexpr int kOutputFailed = 5;
+namespace plat {
 
 // Has an output of this run failed? The run goes on without that output,
 // in the window as headless, and ends with kOutputFailed.
@@ -21,6 +20,9 @@ bool output_failed();
 // Says "cannot write the <what> <path>: <reason of errnum>" and marks the
 // run's outputs as failed.
 void report_output_failure(std::string_view what, std::string_view path, int errnum);
+// Marks the run's outputs as failed, for a failure its owner said in a line
+// of its own (a record that cannot be opened again).
+void mark_output_failed();
 // A fresh run: no output has failed.
 void reset_output_failures();
 

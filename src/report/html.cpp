@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/utf8.h"
-#include "report/csv.h"
+#include "record/csv.h"
 
 namespace report {
 
@@ -348,7 +348,7 @@ std::string render_class_csv(const ClassSummary& c) {
     row.push_back(name + " – ציון מיטבי");
     row.push_back(name + " – מפגשים");
   }
-  append_csv_row(out, row);
+  ::record::append_row(out, row);
   for (const Pupil& p : c.pupils) {
     row.assign(1, sheet_text(p.name));
     for (int ch : c.chapters) {
@@ -361,7 +361,7 @@ std::string render_class_csv(const ClassSummary& c) {
       row.push_back(std::to_string(line.best));
       row.push_back(std::to_string(line.grades.size()));
     }
-    append_csv_row(out, row);
+    ::record::append_row(out, row);
   }
   return out;
 }

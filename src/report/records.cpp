@@ -7,42 +7,33 @@
 #include <unordered_map>
 
 #include "chapters/kinds.h"
-#include "report/csv.h"
+#include "record/csv.h"
+#include "record/format.h"
 
 namespace report {
 
 namespace {
 
-constexpr std::string_view kFirstHeader[] = {
-    "Session start", "Session", "Chapter", "Chapter name", "Exercise", "Correct answer",
-    "Typed answer",  "Result",  "Seconds", "Asked",        "Right",    "Grade"};
-constexpr std::string_view kSecondHeader[] = {
-    "תאריך ושעה", "אזור זמן",    "מפגש",          "תלמיד", "מחשב",  "פרק",   "שם הפרק", "תרגיל",
-    "סוג התרגיל", "תשובה נכונה", "תשובה שהוקלדה", "תוצאה", "שניות", "נשאלו", "נכונות",  "ציון"};
+using ::record::Column;
+using ::record::Layout;
 
 // Where each value stands in a layout's row; -1 where the layout has none.
 struct Columns {
-  int start, offset, session, pupil, machine, chapter, chapter_name, exercise, kind, right, typed,
-      result, seconds, asked, right_count, grade;
+  explicit Columns(Layout layout) : count(::record::width(layout)) {
+    for (const auto& c : ::record::kColumns) {
+      const auto p = ::record::position(layout, c.column);
+      at[static_cast<std::size_t>(c.column)] = p ? static_cast<int>(*p) : -1;
+    }
+  }
+  int operator[](Column c) const { return at[static_cast<std::size_t>(c)]; }
+  std::array<int, ::record::kColumnCount> at{};
   std::size_t count;
 };
-constexpr Columns kFirst = {0, -1, 1, -1, -1, 2, 3, 4, -1, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr Columns kSecond = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-template <std::size_t N>
-bool header_is(const std::vector<std::string>& row, const std::string_view (&names)[N]) {
-  if (row.size() < N) return false;
-  for (std::size_t i = 0; i < N; ++i)
-    if (trim(row[i]) != names[i]) return false;
-  for (std::size_t i = N; i < row.size(); ++i)
-    if (!trim(row[i]).empty()) return false;
-  return true;
 }
 
 std::optional<std::int64_t> whole(std::string_view s) {
@@ -183,12 +174,22 @@ bool parse_offset(std::string_view s, std::string& offset) {
   return false;
 }
 
+// In the words of any layout: a sheet may mix them.
 std::optional<Result> parse_result(std::string_view s) {
   s = trim(s);
-  if (s == "right" || s == "נכון") return Result::Right;
-  if (s == "wrong" || s == "שגוי") return Result::Wrong;
-  if (s == "unanswered" || s == "לא נענה") return Result::Unanswered;
+  for (const Layout l : ::record::kLayouts) {
+    const ::record::Words w = ::record::words(l);
+    if (s == w.right) return Result::Right;
+    if (s == w.wrong) return Result::Wrong;
+    if (s == w.unanswered) return Result::Unanswered;
+  }
   return {};
+}
+
+bool is_summary(std::string_view exercise) {
+  for (const Layout l : ::record::kLayouts)
+    if (exercise == ::record::words(l).summary) return true;
+  return false;
 }
 
 bool all_empty(const std::vector<std::string>& row) {
@@ -208,8 +209,8 @@ std::string session_key(const Session& s) {
 // One data row into a session of `file`; false when it does not parse.
 class FileReader {
  public:
-  FileReader(std::string_view name, const Columns& cols, Records& out)
-      : file_(name), stem_(file_stem(name)), cols_(cols), out_(out) {}
+  FileReader(std::string_view name, Layout layout, Records& out)
+      : file_(name), stem_(file_stem(name)), cols_(layout), out_(out) {}
 
   bool row(std::vector<std::string>& f) {
     if (f.size() > cols_.count) {
@@ -222,40 +223,41 @@ class FileReader {
       return i < 0 ? std::string_view() : trim(f[static_cast<std::size_t>(i)]);
     };
     Session probe;
-    if (!parse_start(at(cols_.start), probe.start, probe.offset)) return false;
-    if (cols_.offset >= 0 && !parse_offset(at(cols_.offset), probe.offset)) return false;
-    const auto number = whole(at(cols_.session));
-    const auto chapter = whole(at(cols_.chapter));
+    if (!parse_start(at(cols_[Column::Start]), probe.start, probe.offset)) return false;
+    if (cols_[Column::Offset] >= 0 && !parse_offset(at(cols_[Column::Offset]), probe.offset))
+      return false;
+    const auto number = whole(at(cols_[Column::Session]));
+    const auto chapter = whole(at(cols_[Column::Chapter]));
     if (!number || *number < 1 || !chapter || *chapter < 1 || *chapter > 9) return false;
     probe.number = std::to_string(*number);
-    probe.pupil = std::string(at(cols_.pupil));
-    probe.machine = std::string(at(cols_.machine));
+    probe.pupil = std::string(at(cols_[Column::Pupil]));
+    probe.machine = std::string(at(cols_[Column::Machine]));
     const int ch = static_cast<int>(*chapter);
-    const std::string_view exercise = at(cols_.exercise);
+    const std::string_view exercise = at(cols_[Column::Exercise]);
     if (exercise.empty()) return false;
-    const bool summary = exercise == "summary" || exercise == "סיכום";
+    const bool summary = is_summary(exercise);
     std::optional<Score> score;
     std::optional<Answer> answer;
     if (summary) {
-      const auto asked = whole(at(cols_.asked));
-      const auto right = whole(at(cols_.right_count));
-      const auto grade = whole(at(cols_.grade));
+      const auto asked = whole(at(cols_[Column::Asked]));
+      const auto right = whole(at(cols_[Column::RightCount]));
+      const auto grade = whole(at(cols_[Column::Grade]));
       if (!asked || !right || !grade || *asked < 1 || *right < 0 || *right > *asked || *grade < 0 ||
           *grade > 100 || *asked > 1'000'000)
         return false;
       score = Score{static_cast<int>(*asked), static_cast<int>(*right), static_cast<int>(*grade)};
     } else {
-      const auto result = parse_result(at(cols_.result));
-      const auto right = whole(at(cols_.right));
+      const auto result = parse_result(at(cols_[Column::Result]));
+      const auto right = whole(at(cols_[Column::Right]));
       if (!result || !right) return false;
       Answer a;
       a.chapter = ch;
       a.exercise = std::string(exercise);
       a.right = std::to_string(*right);
-      a.typed = std::string(at(cols_.typed));
+      a.typed = std::string(at(cols_[Column::Typed]));
       if (a.typed.find_first_not_of("0123456789") != std::string::npos) return false;
       a.result = *result;
-      if (const std::string_view sec = at(cols_.seconds); !sec.empty()) {
+      if (const std::string_view sec = at(cols_[Column::Seconds]); !sec.empty()) {
         const auto t = tenths(sec);
         if (!t) return false;
         a.tenths = *t;
@@ -263,13 +265,13 @@ class FileReader {
         return false;
       }
       const std::string_view known = chapters::kind_name(a.exercise);
-      const std::string_view written = at(cols_.kind);
+      const std::string_view written = at(cols_[Column::Kind]);
       a.kind = std::string(!known.empty() ? known : !written.empty() ? written : exercise);
       answer = std::move(a);
     }
     Session& s = session_of(probe);
     if (out_.chapter_names[ch].empty())
-      out_.chapter_names[ch] = std::string(at(cols_.chapter_name));
+      out_.chapter_names[ch] = std::string(at(cols_[Column::ChapterName]));
     if (score)
       s.summaries[ch] = *score;
     else
@@ -294,7 +296,7 @@ class FileReader {
 
   std::string file_;
   std::string stem_;
-  const Columns& cols_;
+  Columns cols_;
   Records& out_;
   std::unordered_map<std::string, std::size_t> index_;
   std::string last_key_;
@@ -320,27 +322,23 @@ std::string file_stem(std::string_view name) {
   return std::string(name);
 }
 
-void read_record(std::string_view name, std::string_view text, Records& out) {
+void read_record(std::string_view name, ::record::Source source, Records& out) {
   const std::string shown(name);
-  CsvReader reader(text);
+  ::record::CsvReader reader(std::move(source));
   std::vector<std::string> row;
-  if (!reader.next(row) || (row.size() == 1 && trim(row[0]).empty() && !reader.next(row))) {
+  if (!reader.next_row(row) || (row.size() == 1 && trim(row[0]).empty() && !reader.next_row(row))) {
     out.not_records.push_back({shown, true});
     return;
   }
-  const Columns* cols = nullptr;
-  if (header_is(row, kFirstHeader))
-    cols = &kFirst;
-  else if (header_is(row, kSecondHeader))
-    cols = &kSecond;
-  if (cols == nullptr) {
+  const auto layout = ::record::layout_of(row, ::record::Match::SavedAgain);
+  if (!layout) {
     out.not_records.push_back({shown, false});
     return;
   }
-  FileReader file(name, *cols, out);
+  FileReader file(name, *layout, out);
   int bad = 0;
   const std::size_t first = out.sessions.size();
-  while (reader.next(row)) {
+  while (reader.next_row(row)) {
     if (all_empty(row)) continue;
     ++out.rows;
     if (reader.cut() || !file.row(row)) ++bad;
@@ -348,6 +346,10 @@ void read_record(std::string_view name, std::string_view text, Records& out) {
   for (std::size_t i = first; i < out.sessions.size(); ++i)
     out.sessions[i].file_sessions = out.sessions.size() - first;
   if (bad > 0) out.skipped_rows.emplace_back(shown, bad);
+}
+
+void read_record(std::string_view name, std::string_view text, Records& out) {
+  read_record(name, ::record::over(text), out);
 }
 
 void drop_repeated_sessions(Records& records) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "record/csv.h"
+
 namespace report {
 
 enum class Result { Right, Wrong, Unanswered };
@@ -58,7 +60,10 @@ struct Records {
   std::int64_t rows = 0;      // rows read, header rows left out
 };
 
-// Reads one file's text (its name says whose it is when no pupil is written).
+// Reads one file, row by row from its source (its name says whose it is
+// when no pupil is written). A read that fails ends the file where it failed.
+void read_record(std::string_view name, ::record::Source source, Records& out);
+// The same from a file's whole text.
 void read_record(std::string_view name, std::string_view text, Records& out);
 // Counts once each session met in more than one file: the one holding the
 // other's answers (a later copy of the same file) stays.

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/grade.h"
+
 namespace report {
 
 namespace {
@@ -140,7 +142,7 @@ ClassSummary summarise(Records records) {
       if (s.summaries[c])
         grade = s.summaries[c]->grade;
       else if (counted[c].asked > 0)
-        grade = 100 * counted[c].right / counted[c].asked;
+        grade = grade::of(counted[c].asked, counted[c].right);
       if (grade < 0) continue;
       ChapterLine& line = p.chapters[c];
       line.grades.emplace_back(s.start, grade);

@@ -8,6 +8,7 @@
 #include "backends/headless/shot_name.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
+#include "platform/exit_code.h"
 #include "platform/signals.h"
 
 namespace backends::headless {
@@ -72,7 +73,7 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
 // SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
 // window's, and its outputs are closed whole on the way out.
 void HeadlessBackend::end_if_signalled() {
-  if (plat::end_signalled()) plat::end_run(0, "");
+  if (plat::end_signalled()) plat::end_run(plat::kNormalEnd, "");
 }
 
 void HeadlessBackend::advance_to(std::int64_t t_us) {
@@ -81,7 +82,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
     now_us_ = limit;
-    plat::end_run(4, "virtual time limit");
+    plat::end_run(plat::kTimeLimit, "virtual time limit");
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
@@ -128,7 +129,8 @@ void HeadlessBackend::take_shot() {
 
 int HeadlessBackend::read_key() {
   end_if_signalled();
-  if (typed_next_ >= typed_.size() && script_.done()) plat::end_run(3, "key script ended");
+  if (typed_next_ >= typed_.size() && script_.done())
+    plat::end_run(plat::kScriptEnded, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
     // The rest of an <ans> or <wrong>: pressed as the program asks.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record/format.h"
 #include "report/report.h"
 
 namespace {
@@ -42,12 +43,14 @@ std::string shown(const std::string& s) {
 }
 
 // Whether a file's first bytes can begin a record: its header's first field
-// in either layout, after a byte-order mark and perhaps a quote.
+// in any layout, after a byte-order mark and perhaps a quote.
 bool may_be_record(std::string_view head) {
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  if (head.substr(0, record::kBom.size()) == record::kBom) head.remove_prefix(record::kBom.size());
   if (!head.empty() && head[0] == '"') head.remove_prefix(1);
-  for (std::string_view first : {std::string_view("Session start"), std::string_view("תאריך ושעה")})
+  for (const record::Layout layout : record::kLayouts) {
+    const std::string_view first = record::header(layout).front();
     if (head.substr(0, first.size()) == first.substr(0, head.size())) return true;
+  }
   return false;
 }
 
