@@ -234,7 +234,7 @@ TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
       {"sound-card = off\n", 1, "names no port"},
       {"record =\n", 1, "option --record needs a file name"},
       {"pupil = a\x1b[2Jb\n", 1, "bad value for --pupil: 'a\\x1b[2Jb'"},
-      {"pupils = , ,\n", 1, "bad value for --pupils: ', ,' (at least one name)"},
+      {"pupils = , ,\n", 1, "bad value for --pupils: ', ,' (one name or more)"},
       {"pupils = @\n", 1, "(a file's name after @)"},
       {"fullscreen = sometimes\n", 1, "(yes or no)"},
       {"scale = 2\nseed = 7\n", 2, "seed needs headless"},

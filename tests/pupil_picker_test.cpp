@@ -62,7 +62,7 @@ TEST_F(PupilPicker, ReadsAListAsThePageDoes) {
       {"דנה,נועה,Yossi", {"דנה", "נועה", "Yossi"}, ""},
       {" דנה כהן ,, נועה\t,דנה כהן,", {"דנה כהן", "נועה"}, ""},  // blanks, empties, a repeat
       {"Dana\r\nNoa\n\nDana,Avi", {"Dana", "Noa", "Avi"}, ""},   // a file's lines
-      {" , ,", {}, "at least one name"},
+      {" , ,", {}, "one name or more"},
       {"Dana,No\x01"
        "a",
        {},
@@ -91,7 +91,7 @@ TEST_F(PupilPicker, ReadsANamesFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"דנה כהן", "נועה", "Avi"}));
 
   EXPECT_FALSE(app::load_pupils("@" + write("empty.txt", "\n\n"), names, error));
-  EXPECT_NE(error.find("at least one name"), std::string::npos) << error;
+  EXPECT_NE(error.find("one name or more"), std::string::npos) << error;
   EXPECT_FALSE(app::load_pupils("@" + (dir_ / "none.txt").string(), names, error));
   EXPECT_NE(error.find("cannot read the names file"), std::string::npos) << error;
   EXPECT_FALSE(app::load_pupils("@" + dir_.string(), names, error));

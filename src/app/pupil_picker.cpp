@@ -243,7 +243,7 @@ bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, st
     }
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
-  if (names.empty()) why = "at least one name";
+  if (names.empty()) why = "one name or more";
   return !names.empty();
 }
 
