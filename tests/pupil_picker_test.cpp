@@ -90,6 +90,19 @@ TEST_F(PupilPicker, ReadsANamesFile) {
   ASSERT_TRUE(app::load_pupils("@" + file, names, error)) << error;
   EXPECT_EQ(names, (std::vector<std::string>{"דנה כהן", "נועה", "Avi"}));
 
+  // `~` after the `@`, which no shell expands, is the home folder.
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  setenv("HOME", dir_.c_str(), 1);
+  names.clear();
+  const bool read = app::load_pupils("@~/class.txt", names, error);
+  if (home)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(names.size(), 3u);
+
   EXPECT_FALSE(app::load_pupils("@" + write("empty.txt", "\n\n"), names, error));
   EXPECT_NE(error.find("one name or more"), std::string::npos) << error;
   EXPECT_FALSE(app::load_pupils("@" + (dir_ / "none.txt").string(), names, error));

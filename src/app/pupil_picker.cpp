@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/options.h"
@@ -254,7 +255,11 @@ bool load_pupils(const std::string& value, std::vector<std::string>& names, std:
     error = "bad value for --pupils: " + why;
     return false;
   }
-  const std::string path = value.substr(1);
+  std::string path = value.substr(1);
+  // The shell expands no `~` after the `@` (a settings file's value was
+  // expanded already).
+  if (const char* home = std::getenv("HOME"); path.rfind("~/", 0) == 0 && home && *home)
+    path = home + path.substr(1);
   std::string text;
   if (!read_names_file(path, text, error)) return false;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);

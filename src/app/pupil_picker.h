@@ -18,7 +18,8 @@ namespace app {
 bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, std::string& why);
 
 // --pupils' value: a list, or @FILE for a names file (UTF-8, at most 64 KiB,
-// a byte-order mark allowed). False and a one-line cause.
+// a byte-order mark allowed; `@~/FILE` under $HOME). False and a one-line
+// cause.
 bool load_pupils(const std::string& value, std::vector<std::string>& names, std::string& error);
 
 // Shows the picker in the drill's graphics mode and returns the name
