@@ -23,6 +23,8 @@ TEST(Record, VisualToLogicalKeepsNumbersAndLatinWordsInTheirOrder) {
       {".תולעמ 12.5 הדימ"_t, "מידה 12.5 מעלות."},
       {"12 + 7"_t, "7 + 12"},  // two numbers apart are two runs
       {"KEY ONE"_t, "KEY ONE"},
+      // A number and a Latin word are runs of their own, whatever stands between.
+      {" <9>....לגעמ<2>....(I).םישלושמ "_t, " משולשים.(I)....<2>מעגל....<9> "},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(cp862::to_logical_utf8(c.stored), c.logical) << c.logical;

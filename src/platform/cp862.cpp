@@ -31,7 +31,7 @@ bool joins(char before, std::string_view between, char after) {
   if (is_digit(before) && is_digit(after))
     return between.size() == 1 &&
            std::string_view(".,:/+-").find(between[0]) != std::string_view::npos;
-  return is_latin(before) || is_latin(after);
+  return is_latin(before) && is_latin(after);
 }
 
 char mirrored(char c) {

@@ -41,6 +41,8 @@ vertical-align:middle}
 figure{margin:0;flex:0 0 auto}
 figcaption{font-size:.85em}
 svg{display:block}
+.unseen{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;
+clip:rect(0 0 0 0);white-space:nowrap}
 section.pupil{margin-top:2em}
 .notes li{margin:.2em 0}
 @page{size:A4;margin:14mm 12mm}
@@ -97,6 +99,18 @@ std::string percent(std::int64_t part, std::int64_t whole) {
   return std::to_string((100 * part + whole / 2) / whole);
 }
 
+// What a chart shows, in words, for a screen reader: each session's grade,
+// oldest first.
+std::string chart_words(const ChapterLine& line) {
+  std::string words =
+      line.grades.size() == 1 ? "הציון במפגש " : "הציונים במפגשים, מהראשון לאחרון: ";
+  for (std::size_t i = 0; i < line.grades.size(); ++i) {
+    if (i > 0) words += ", ";
+    words += std::to_string(line.grades[i].second) + " ב־" + date_of(line.grades[i].first);
+  }
+  return words;
+}
+
 // One chapter's grades over the sessions: a line from the oldest session
 // (left) to the latest, the grade axis from 0 to 100.
 void chart(std::string& out, const ChapterLine& line) {
@@ -108,7 +122,8 @@ void chart(std::string& out, const ChapterLine& line) {
   auto y = [&](int g) { return kBottom - (kBottom - kTop) * g / 100; };
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kW) +
          "\" height=\"" + std::to_string(kH) + "\" viewBox=\"0 0 " + std::to_string(kW) + " " +
-         std::to_string(kH) + "\" role=\"img\" direction=\"ltr\">";
+         std::to_string(kH) + "\" role=\"img\" direction=\"ltr\" aria-label=\"" +
+         chart_words(line) + "\">";
   for (int g : {0, 50, 100}) {
     const std::string yy = std::to_string(y(g));
     put(out, "<line x1=\"", std::to_string(kLeft), "\" x2=\"", std::to_string(kRight), "\" y1=\"",
@@ -143,11 +158,14 @@ void glance(std::string& out, const ClassSummary& c) {
       "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי ומספר המפגשים בפרק. "
       "<span class=\"good\">85 ומעלה</span><span class=\"mid\">60 עד 84</span>"
       "<span class=\"weak\">מתחת ל־60</span></p>";
-  out += "<div class=\"wide\"><table class=\"glance\"><thead><tr><th>תלמיד</th>";
-  for (int ch : c.chapters) out += "<th class=\"n\">" + html_text(chapter_name(c, ch)) + "</th>";
+  out +=
+      "<div class=\"wide\"><table class=\"glance\"><caption class=\"unseen\">הציון האחרון של "
+      "כל תלמיד בכל פרק</caption><thead><tr><th scope=\"col\">תלמיד</th>";
+  for (int ch : c.chapters)
+    out += "<th class=\"n\" scope=\"col\">" + html_text(chapter_name(c, ch)) + "</th>";
   out += "</tr></thead><tbody>";
   for (const Pupil& p : c.pupils) {
-    out += "<tr><th>" + bdi(p.name) + "</th>";
+    out += "<tr><th scope=\"row\">" + bdi(p.name) + "</th>";
     for (int ch : c.chapters) {
       const ChapterLine& line = p.chapters[ch];
       if (!line.played()) {
@@ -167,9 +185,11 @@ void glance(std::string& out, const ClassSummary& c) {
 void kinds(std::string& out, const ClassSummary& c) {
   out += "<section class=\"kinds\"><h2>סוגי התרגילים שהכיתה מחמיצה</h2>";
   out +=
-      "<table><thead><tr><th>סוג התרגיל</th><th>פרק</th><th class=\"n\">נשאלו</th>"
-      "<th class=\"n\">נכונות</th><th class=\"n\">אחוז הנכונות</th>"
-      "<th class=\"n\">תלמידים שטעו</th></tr></thead><tbody>";
+      "<table><caption class=\"unseen\">סוגי התרגילים שהכיתה מחמיצה</caption><thead><tr>"
+      "<th scope=\"col\">סוג התרגיל</th><th scope=\"col\">פרק</th>"
+      "<th class=\"n\" scope=\"col\">נשאלו</th><th class=\"n\" scope=\"col\">נכונות</th>"
+      "<th class=\"n\" scope=\"col\">אחוז הנכונות</th>"
+      "<th class=\"n\" scope=\"col\">תלמידים שטעו</th></tr></thead><tbody>";
   for (const KindLine& k : c.kinds) {
     const std::string pc = percent(k.right, k.asked);
     put(out, "<tr><td>", bdi(k.kind), "</td><td>", html_text(chapter_name(c, k.chapter)),
@@ -187,10 +207,12 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
          (p.sessions == 1 ? " מפגש" : " מפגשים") + ", " + date_of(p.first);
   if (date_of(p.last) != date_of(p.first)) out += " עד " + date_of(p.last);
   out += "</p>";
-  out +=
-      "<table><thead><tr><th>פרק</th><th class=\"n\">מפגשים</th><th class=\"n\">ציון אחרון</th>"
-      "<th class=\"n\">ציון מיטבי</th><th class=\"n\">תשובות</th><th class=\"n\">נכונות</th>"
-      "<th class=\"n\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
+  out += "<table><caption class=\"unseen\">הציונים של " + bdi(p.name) +
+         " בכל פרק</caption><thead><tr><th scope=\"col\">פרק</th>"
+         "<th class=\"n\" scope=\"col\">מפגשים</th><th class=\"n\" scope=\"col\">ציון אחרון</th>"
+         "<th class=\"n\" scope=\"col\">ציון מיטבי</th><th class=\"n\" scope=\"col\">תשובות</th>"
+         "<th class=\"n\" scope=\"col\">נכונות</th>"
+         "<th class=\"n\" scope=\"col\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
   for (int ch : c.chapters) {
     const ChapterLine& line = p.chapters[ch];
     if (!line.played()) continue;
@@ -215,10 +237,10 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
   if (p.wrong.empty()) {
     out += "<p>אין תשובות שגויות.</p>";
   } else {
-    out +=
-        "<table><thead><tr><th>תאריך</th><th>פרק</th><th>סוג התרגיל</th>"
-        "<th class=\"n\">תשובה נכונה</th><th class=\"n\">תשובה שהוקלדה</th></tr></thead>"
-        "<tbody>";
+    out += "<table><caption class=\"unseen\">התשובות השגויות של " + bdi(p.name) +
+           "</caption><thead><tr><th scope=\"col\">תאריך</th><th scope=\"col\">פרק</th>"
+           "<th scope=\"col\">סוג התרגיל</th><th class=\"n\" scope=\"col\">תשובה נכונה</th>"
+           "<th class=\"n\" scope=\"col\">תשובה שהוקלדה</th></tr></thead><tbody>";
     for (const WrongAnswer& w : p.wrong) {
       out += "<tr><td class=\"n\">" + date_time_of(w.start) + "</td><td>" +
              html_text(chapter_name(c, w.chapter)) + "</td><td>" + bdi(w.kind) +
@@ -328,14 +350,14 @@ std::string render_html(const ClassSummary& c) {
     if (date_of(c.last) != date_of(c.first)) out += " עד " + date_of(c.last);
     out += ".";
   }
-  out += "</p></header>";
+  out += "</p></header><main>";
   if (!c.pupils.empty()) {
     glance(out, c);
     kinds(out, c);
     for (const Pupil& p : c.pupils) pupil(out, c, p);
   }
   notes(out, c);
-  out += "</body></html>\n";
+  out += "</main></body></html>\n";
   return out;
 }
 

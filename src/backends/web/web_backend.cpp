@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/graph.h"
+#include "dos/screen_words.h"
 #include "platform/audio.h"
 #include "platform/error_line.h"
 #include "platform/program_clock.h"
@@ -32,6 +33,13 @@ EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_
 // program chooses by (a menu, an answer), 1 any key to go on (a tap on the
 // picture gives one), 2 the keys of a playing voice (Tab among them).
 EM_JS(void, page_waiting_for, (int what), { Module.page.waitingFor = what; });
+
+// The screen's words as a screen reader reads them (dos/screen_words), a
+// line break between two lines, as the program waits for a key; screen is
+// the count of clears, which a new screen moves on (a11y.js).
+EM_JS(void, page_screen_words, (double screen, const char* words), {
+  if (Module.page.screenWords) Module.page.screenWords(screen, UTF8ToString(words));
+});
 
 EM_JS(int, page_keys_waiting, (), { return Module.page.keysWaiting(); });
 EM_JS(int, page_next_key, (), { return Module.page.keysWaiting() ? Module.page.keys.shift() : 0; });
@@ -95,6 +103,7 @@ class PageBackend final : public plat::Backend {
   int read_key() override {
     clock_.resync();
     present_if_changed();
+    page_screen_words(static_cast<double>(graph::clears()), screen_words::text().c_str());
     page_waiting_for(any_key_next_ ? 1 : 0);
     any_key_next_ = false;
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
