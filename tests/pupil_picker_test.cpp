@@ -109,7 +109,8 @@ TEST_F(PupilPicker, ReadsANamesFile) {
   EXPECT_NE(error.find("cannot read the names file"), std::string::npos) << error;
   EXPECT_FALSE(app::load_pupils("@" + dir_.string(), names, error));
   EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
-  EXPECT_FALSE(app::load_pupils("@" + write("big.txt", std::string(65 * 1024, 'a')), names, error));
+  EXPECT_FALSE(app::load_pupils("@" + write("big.txt", std::string(std::size_t{65} * 1024, 'a')),
+                                names, error));
   EXPECT_NE(error.find("larger than 64 KiB"), std::string::npos) << error;
 }
 
