@@ -22,6 +22,9 @@ install(CODE "
 install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
 install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# A lab's session: the display manager offers the kiosk at login, with no
+# desktop behind it.
+install(FILES data/geodrill-kiosk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions)
 foreach(size 16 32 48 64 128 256)
   install(FILES data/icons/hicolor/${size}x${size}/apps/geodrill.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

@@ -99,6 +99,52 @@ TEST(Options, PupilNames) {
   }
 }
 
+TEST(Options, KioskChords) {
+  struct Chord {
+    bool ctrl, alt, shift;
+    char key;
+  };
+  const struct {
+    const char* text;
+    bool taken;
+    Chord chord;
+  } cases[] = {
+      {"ctrl+alt+shift+q", true, {true, true, true, 'q'}},
+      {"Shift+CTRL+K", true, {true, false, true, 'k'}},
+      {"alt+ctrl+7", true, {true, true, false, '7'}},
+      {"NONE", true, {false, false, false, 0}},
+      {"ctrl+q", false, {}},          // one modifier: a child's press
+      {"ctrl+alt+shift", false, {}},  // no key
+      {"ctrl+alt+q+w", false, {}},    // two keys
+      {"ctrl+ctrl+q", false, {}},     // a modifier twice
+      {"ctrl+alt+f1", false, {}},     // not a letter or digit
+      {"ctrl+alt+", false, {}},
+      {"ctrl+alt+\xd7\xa9", false, {}},  // a Hebrew letter: keys go by place
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    auto o = app::parse_options({"--kiosk", std::string("--kiosk-chord=") + c.text}, error);
+    if (!c.taken) {
+      EXPECT_FALSE(o);
+      EXPECT_EQ(error.rfind("bad value for --kiosk-chord: '", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->kiosk_chord.ctrl, c.chord.ctrl);
+    EXPECT_EQ(o->kiosk_chord.alt, c.chord.alt);
+    EXPECT_EQ(o->kiosk_chord.shift, c.chord.shift);
+    EXPECT_EQ(o->kiosk_chord.key, c.chord.key);
+  }
+  // Without the option, the chord the README and the guide name.
+  std::string error;
+  auto o = app::parse_options({"--kiosk"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->kiosk_chord.ctrl && o->kiosk_chord.alt && o->kiosk_chord.shift);
+  EXPECT_EQ(o->kiosk_chord.key, 'q');
+}
+
 TEST(Options, TheAccountsName) {
   const struct {
     const char* gecos;

@@ -115,6 +115,41 @@ std::string help_text() {
   return out;
 }
 
+bool parse_key_chord(const std::string& text, plat::KeyChord& out) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "none") {
+    out = plat::KeyChord{false, false, false, 0};
+    return true;
+  }
+  plat::KeyChord chord{false, false, false, 0};
+  int modifiers = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = t.find('+', start);
+    const std::string part = t.substr(start, end == std::string::npos ? end : end - start);
+    bool* modifier = part == "ctrl"    ? &chord.ctrl
+                     : part == "alt"   ? &chord.alt
+                     : part == "shift" ? &chord.shift
+                                       : nullptr;
+    if (modifier) {
+      if (*modifier) return false;
+      *modifier = true;
+      ++modifiers;
+    } else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])) &&
+               chord.key == 0) {
+      chord.key = part[0];
+    } else {
+      return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  // Two modifiers at least: no chord a child presses by chance.
+  if (chord.key == 0 || modifiers < 2) return false;
+  out = chord;
+  return true;
+}
+
 bool check_pupil(const std::string& name, std::string& why) {
   constexpr std::size_t kMaxPupilChars = 64;
   if (name.empty()) {
@@ -234,6 +269,14 @@ bool set_max_virtual_s(Options& o, const std::string& v, std::string& why) {
   return why.empty();
 }
 
+bool set_kiosk_chord(Options& o, const std::string& v, std::string& why) {
+  if (!parse_key_chord(v, o.kiosk_chord))
+    why =
+        "two or three of ctrl, alt and shift and a letter or digit, joined by +, as "
+        "ctrl+alt+shift+q; or none";
+  return why.empty();
+}
+
 // In the usage's order. headless, help and version have no settings name:
 // a settings file that said `headless = yes` would turn every menu's drill
 // into a run without a window.
@@ -258,6 +301,13 @@ constexpr OptionRow kOptions[] = {
      .flag = &Options::kiosk,
      .help = "a lab's drill, which only the teacher ends",
      .setting = "kiosk"},
+    {.name = "--kiosk-chord",
+     .kind = Kind::Value,
+     .value_name = "KEYS|none",
+     .set = set_kiosk_chord,
+     .help = "the teacher's chord that ends a kiosk (default ctrl+alt+shift+q)",
+     .setting = "kiosk-chord",
+     .usage = Usage::NewLine},
     {.name = "--voices",
      .kind = Kind::Path,
      .value_name = "DIR",

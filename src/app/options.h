@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/graph.h"
+#include "platform/key_chord.h"
 
 namespace app {
 
@@ -17,7 +18,8 @@ struct Options {
   graph::Display display = graph::Display::VGA;
   int scale = 0;
   bool fullscreen = false;
-  bool kiosk = false;  // --kiosk: a lab's drill that only the teacher ends
+  bool kiosk = false;          // --kiosk: a lab's drill that only the teacher ends
+  plat::KeyChord kiosk_chord;  // --kiosk-chord: the teacher's, Ctrl+Alt+Shift+Q by default
   std::string voices_dir;
   std::optional<std::string> sound_card;  // --sound-card, else BLASTER, else the default
   bool headless = false;
@@ -85,6 +87,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 // other (--keys needs --headless); a settings line alone is not checked so.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error,
                                      const Options& base, bool whole = true);
+// A chord as --kiosk-chord takes it: two or three of ctrl, alt and shift and
+// a letter or digit, joined by '+' in any order and case
+// ("ctrl+alt+shift+q"), or "none". False when it is not one.
+bool parse_key_chord(const std::string& text, plat::KeyChord& out);
 // A pupil's name: UTF-8, 1 to 64 characters, no control character. False
 // and why not.
 bool check_pupil(const std::string& name, std::string& why);

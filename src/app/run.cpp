@@ -27,6 +27,7 @@
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
 #include "platform/exit_code.h"
+#include "platform/kiosk_lock.h"
 #include "platform/output_file.h"
 #include "platform/read_all.h"
 #include "platform/run_end.h"
@@ -243,7 +244,9 @@ class Run {
 int Run::cannot_start(StartProblem what, const std::string& path) {
   say(error_);
   if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
-  if (window_run_) box_(start_title(), start_message(what, path, problem_.line));
+  // Beside a running kiosk the box cannot be reached: it goes by itself.
+  const int close_after_s = what == StartProblem::KioskRunning ? 20 : 0;
+  if (window_run_) box_(start_title(), start_message(what, path, problem_.line), close_after_s);
   return plat::kCannotStart;
 }
 
@@ -299,6 +302,21 @@ std::optional<int> Run::check() {
   if (!files_.check(error_)) {
     const bool record = error_.find("the record file") != std::string::npos;
     return cannot_start(record ? StartProblem::Record : StartProblem::File, o.record_file);
+  }
+
+  // One kiosk a display and account: a second one would take the screen and
+  // the keys beside the first.
+  if (o.kiosk && !o.headless) {
+    switch (plat::take_kiosk_lock(error_)) {
+      case plat::KioskLock::Taken:
+        break;
+      case plat::KioskLock::Held:
+        error_ = "a kiosk is already running on this display; this one does not start";
+        return cannot_start(StartProblem::KioskRunning, "");
+      case plat::KioskLock::Unknown:
+        say(error_);
+        break;
+    }
   }
 
   // The headless backend parses the key script and opens nothing.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# installed_files_test.sh desktop|metainfo|readme TREE VERSION
-# Validates the installed desktop entry or AppStream metainfo under TREE/usr
-# (exit 77, a skip, only when the validator is not installed), or that every
-# relative link of the installed README opens a file of the installed tree.
+# installed_files_test.sh desktop|session|metainfo|readme TREE VERSION
+# Validates the installed desktop entry, the lab's X session entry or the
+# AppStream metainfo under TREE/usr (exit 77, a skip, only when the validator
+# is not installed), or that every relative link of the installed README
+# opens a file of the installed tree.
 set -euo pipefail
 what=$1 share=$2/usr/share version=$3
 id=org.geodrill.geodrill
@@ -27,6 +28,15 @@ case $what in
     svg=$share/icons/hicolor/scalable/apps/$icon.svg
     [ -f "$svg" ] || fail "no scalable icon named $icon"
     if command -v xmllint >/dev/null; then xmllint --noout "$svg" || fail "the scalable icon is not XML"; fi
+    ;;
+  session)
+    command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate is not installed"; exit 77; }
+    entry=$share/xsessions/geodrill-kiosk.desktop
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
+    if grep -q 'error:' <<<"$out"; then fail "desktop-file-validate: $out"; fi
+    [ -n "$out" ] && echo "$out"
+    grep -qx 'Exec=geodrill --kiosk' "$entry" || fail "the session does not run the kiosk"
+    grep -qx 'TryExec=geodrill' "$entry" || fail "the session is offered without the program"
     ;;
   metainfo)
     command -v appstreamcli >/dev/null || { echo "appstreamcli is not installed"; exit 77; }
@@ -58,5 +68,5 @@ case $what in
     [ $missing = 0 ] || exit 1
     echo "$(wc -l <<<"$links") relative links of the installed README, each installed"
     ;;
-  *) fail "usage: installed_files_test.sh desktop|metainfo|readme TREE VERSION" ;;
+  *) fail "usage: installed_files_test.sh desktop|session|metainfo|readme TREE VERSION" ;;
 esac

@@ -3,7 +3,8 @@
 // 15 (a BIOS keyboard buffer's size; further presses were dropped), F11 and
 // Alt+Enter for full screen, what asks the window to be painted, the close
 // (a RunEnd), and the window system's word of a display lost. In a kiosk the
-// full-screen keys and Alt+F4 do nothing, and Ctrl+Alt+Shift+Q ends the run.
+// full-screen keys, Alt+F4 and Alt+Tab do nothing, and Ctrl+Alt+Shift+Q ends
+// the run.
 // While a screen asks for clicks (the pupil picker), a press of the left
 // mouse button (or a tap) on the picture is queued too, as a key.
 #pragma once
