@@ -379,12 +379,17 @@ fi
 # (the title as a headless run's first shot has it).
 xvfb 1920x1080
 "$prog" --headless --keys x --shots "$work/title-shot" 2>/dev/null
-# fills NAME: the screen as the window shows it now is the title's shot
+# fills NAME: the screen as the window shows it is the title's shot, within
+# a few seconds (a loaded machine may map the window before its first frame)
 fills() {
-  xwd -root -silent >"$work/$1.xwd" 2>/dev/null
-  local out
-  out=$(python3 "$here/window_x11_props.py" fills "$work/$1.xwd" "$work/title-shot/shot-0001.png" 2>&1) &&
-    check "$1" ok || check "$1" "$out"
+  local out i
+  for i in $(seq 50); do
+    xwd -root -silent >"$work/$1.xwd" 2>/dev/null
+    out=$(python3 "$here/window_x11_props.py" fills "$work/$1.xwd" "$work/title-shot/shot-0001.png" 2>&1) &&
+      { check "$1" ok; return; }
+    sleep 0.1
+  done
+  check "$1" "$out"
 }
 if command -v xwd >/dev/null; then
   for path in gpu surface; do

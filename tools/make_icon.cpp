@@ -4,8 +4,9 @@
 // the coloured frames of the title screen around a blue field and a right
 // triangle in the colours of the figures.
 //
-//   make_icon OUT_DIR              writes OUT_DIR/hicolor/NxN/apps/geodrill.png
-//                                  and hicolor/scalable/apps/geodrill.svg
+//   make_icon OUT_DIR              writes OUT_DIR/hicolor/NxN/apps/geodrill.png,
+//                                  hicolor/scalable/apps/geodrill.svg and the
+//                                  page's own in OUT_DIR/web
 //   make_icon --source N FILE.cpp  writes the NxN icon as the window's
 //                                  (backends/sdl/window_icon.h), for the build
 //
@@ -32,6 +33,24 @@ struct Size {
 };
 constexpr Size kSizes[] = {
     {16, 2, 1, 1}, {32, 3, 2, 1}, {48, 4, 2, 2}, {64, 6, 2, 3}, {128, 12, 2, 4}, {256, 12, 4, 7},
+};
+
+// The page's icons (an installed web app's, a phone's home screen): each
+// drawn at its size, or, larger than the screen the kernel draws on, at
+// half of it and doubled. A maskable one keeps the figure inside the circle
+// a platform may cut it to (radius 0.4 of its side): the icon, a little over
+// half of the side across, on the field's blue.
+struct WebIcon {
+  const char* name;
+  Size drawn;
+  int twice;  // 1 drawn as it is, 2 doubled
+  int side;   // the whole icon's side (> the drawing's for a maskable one)
+};
+constexpr WebIcon kWebIcons[] = {
+    {"180.png", {180, 12, 3, 5}, 1, 180},  // the apple-touch-icon
+    {"192.png", {192, 12, 3, 5}, 1, 192},
+    {"512.png", {256, 12, 4, 7}, 2, 512},
+    {"maskable-512.png", {144, 12, 2, 4}, 2, 512},
 };
 
 // The title screen's frames run through colours 2 to 13 from the edge in;
@@ -192,6 +211,26 @@ bool write_icon(const Size& s, const std::filesystem::path& out_dir) {
                                        palette);
 }
 
+bool write_web_icon(const WebIcon& icon, const std::filesystem::path& out_dir) {
+  const auto dir = out_dir / "web";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  const auto& fb = graph::framebuffer();
+  const int drawn = icon.drawn.px * icon.twice;
+  const int at = (icon.side - drawn) / 2;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(icon.side) * icon.side, 1);
+  for (int y = 0; y < drawn; ++y)
+    for (int x = 0; x < drawn; ++x)
+      pixels[static_cast<std::size_t>(y + at) * icon.side + (x + at)] =
+          fb.pixels[static_cast<std::size_t>(y / icon.twice) * fb.width + x / icon.twice];
+  std::uint32_t lut[256];
+  graph::display_lut(lut);
+  const std::vector<std::uint32_t> palette(lut, lut + 16);
+  return backends::headless::write_png((dir / icon.name).string(), icon.side, icon.side, pixels,
+                                       palette);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +257,14 @@ int main(int argc, char** argv) {
     draw(s);
     if (!write_icon(s, argv[1])) {
       std::fprintf(stderr, "make_icon: cannot write the %dx%d icon under %s\n", s.px, s.px,
+                   argv[1]);
+      return 1;
+    }
+  }
+  for (const WebIcon& icon : kWebIcons) {
+    draw(icon.drawn);
+    if (!write_web_icon(icon, argv[1])) {
+      std::fprintf(stderr, "make_icon: cannot write the page's icon %s under %s\n", icon.name,
                    argv[1]);
       return 1;
     }

@@ -13,6 +13,7 @@ import { after, before, test } from 'node:test';
 
 import {
   digitKeys,
+  keyWaits,
   launchChromium,
   nextKeyWait,
   openDrill,
@@ -214,6 +215,21 @@ test('the controls have names, states and the keyboard focus', async () => {
     order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent.trim()));
   }
   assert.deepEqual(order, ['1', '2', '3', 'Esc – יציאה']);
+  // A key of the keypad reached so is pressed with Enter, and the key keeps
+  // the focus; every other key still goes to the program. At the tone
+  // choice the program gets "2" (not Enter, which it ignores there) once:
+  // the next screen is the menu, and no further.
+  for (let i = 0; i < 2; ++i) await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), '2');
+  await pressAtKeyWaits(page, ['x', 'Digit2']);
+  assert.deepEqual(await lines(page), ['גאומטון', 'בחירת שימוש בצליל', 'השמעת צלילים - 1', 'ללא השמעת צלילים - 2', 'קלמרית']);
+  const waits = await keyWaits(page);
+  await page.keyboard.press('Enter');
+  await nextKeyWait(page, waits);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await lines(page), MENU);
+  assert.equal(await keyWaits(page), waits + 1, 'one key');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), '2');
   assert.deepEqual(errors, []);
   await context.close();
 });

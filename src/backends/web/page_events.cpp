@@ -14,19 +14,15 @@
 #include "platform/trace.h"
 
 // Whether the page listens; without a listener no object is built.
-EM_JS(int, page_hears_events, (), { return typeof Module.geodrillEvent == "function" ? 1 : 0; });
+EM_JS(int, page_hears_events, (), { return Module.page && Module.page.hearsDrill() ? 1 : 0; });
 
-// Hands one event, as JSON, to the page. A listener that throws is said on
-// the console and never reaches the program.
+// Hands one event, as JSON, to the page's listeners (page/modules/events.js),
+// which never throw into the program.
 EM_JS(void, page_drill_event, (const char* json), {
-  if (typeof Module.geodrillEvent != "function") return;
-  let event;
   try {
-    event = JSON.parse(UTF8ToString(json));
-    Module.geodrillEvent(event);
+    Module.page.drillEvent(UTF8ToString(json));
   } catch (e) {
-    console.error("geodrill: the page failed on the drill event " + (event ? event.type : "?") +
-                  ": " + e);
+    console.error("geodrill: the page failed on a drill event: " + e);
   }
 });
 

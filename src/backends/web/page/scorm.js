@@ -5,7 +5,7 @@
 // judged answer with the attempt's grade so far, and the time; a later
 // visit to the same attempt goes on from the tally the last one kept. With
 // no platform around it does nothing at all. The drill's side is
-// page_events.cpp (Module.geodrillEvent).
+// page_events.cpp (page.onDrillEvent).
 (function () {
   'use strict';
 
@@ -334,13 +334,11 @@
 
   // The drill's events reach the platform here, and the page's leaving.
   function listen(platform) {
-    const earlier = Module.geodrillEvent;
-    Module.geodrillEvent = function (e) {
-      if (typeof earlier === 'function') earlier(e);
+    page.onDrillEvent.push((e) => {
       if (e.type === 'answer_judged') platform.answer(e);
       else if (e.type === 'scores_shown') platform.scores();
       else if (e.type === 'run_ended') platform.finish(true);
-    };
+    });
     window.addEventListener('pagehide', () => platform.finish(false));
   }
 
