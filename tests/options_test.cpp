@@ -247,6 +247,22 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   }
 }
 
+// A lab's one account: the class's names in the settings, as a list or a
+// file of names (whose `~` is the home folder), read when the run starts.
+TEST_F(Settings, PupilsAreAListOrAFileOfNames) {
+  write("home/.config", "pupils = דנה כהן, נועה\n");
+  auto o = load({});
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "דנה כהן, נועה");
+  write("home/.config", "pupils = @~/class.txt\n");
+  o = load({});
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "@" + (dir_ / "home/class.txt").string());
+  o = load({"--pupils", "Avi,Noa"});  // the command line over the settings
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "Avi,Noa");
+}
+
 TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
   const struct {
     std::string text;
@@ -264,6 +280,8 @@ TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
       {"sound-card = off\n", 1, "names no port"},
       {"record =\n", 1, "option --record needs a file name"},
       {"pupil = a\x1b[2Jb\n", 1, "bad value for --pupil: 'a\\x1b[2Jb'"},
+      {"pupils = , ,\n", 1, "bad value for --pupils: ', ,' (one name or more)"},
+      {"pupils = @\n", 1, "(a file's name after @)"},
       {"fullscreen = sometimes\n", 1, "(yes or no)"},
       {"scale = 2\nseed = 7\n", 2, "seed needs headless"},
   };

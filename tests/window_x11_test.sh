@@ -5,7 +5,7 @@
 # still ends the run with exit 6. The window's name, class and icon as a
 # window manager reads them; a kiosk that a close request and the full-screen
 # keys do not end, whose run's end brings the title again, and that the
-# teacher's chord ends.
+# teacher's chord ends. The pupil picker's mouse.
 #   window_x11_test.sh PROGRAM WORKDIR ICON_64_PNG
 # On a wide screen with no window manager, full screen and the kiosk fill
 # the screen; under a window manager (openbox) the kiosk holds against
@@ -194,6 +194,35 @@ for chord in ctrl+alt+k none; do
     [ "$rc" = 0 ] && check "chord-$chord" ok || check "chord-$chord" "exit $rc"
   fi
 done
+
+# The pupil picker, from a settings file naming a names file: a click on the
+# second name (the first row's second button from the right) picks it, and
+# the record's rows carry it.
+mkdir -p "$work/picker-settings/geodrill"
+printf 'Dana\nNoa\n' >"$work/class.txt"
+printf 'pupils = @%s\nrecord = %s\n' "$work/class.txt" "$work/picker.csv" \
+  >"$work/picker-settings/geodrill/geodrill.conf"
+start picker XDG_CONFIG_HOME="$work/picker-settings" --
+wid=$(window_of)
+eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+# The button's middle on the 640x480 screen, at the window's scale.
+scale=$((${WIDTH:-640} / 640))
+xdotool mousemove --window "$wid" $((320 * scale)) $((111 * scale)) click 1
+sleep 1
+xdotool windowfocus "$wid" 2>/dev/null
+xdotool key x 2 2 1 1 Return
+sleep 1
+kill -TERM "$pid"; wait "$pid"
+pupils=$(python3 - "$work/picker.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig")))
+print(sorted(set(r[3] for r in rows[1:])), len(rows) - 1)
+PY
+)
+case $pupils in
+  "['Noa'] "[1-9]*) check picker-click ok ;;
+  *) check picker-click "record's pupils and rows: $pupils" ;;
+esac
 
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do

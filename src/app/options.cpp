@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/pupil_picker.h"
 #include "platform/shown.h"
 
 namespace app {
@@ -246,6 +247,19 @@ bool set_pupil(Options& o, const std::string& v, std::string& why) {
   return why.empty();
 }
 
+bool set_pupils(Options& o, const std::string& v, std::string& why) {
+  // A names file is read when the run starts (app/pupil_picker.h); a list
+  // is checked here.
+  if (v.size() > 1 && v[0] == '@') {
+    o.pupils = v;
+    return true;
+  }
+  std::vector<std::string> names;
+  if (v != "@" && parse_pupil_list(v, names, why)) o.pupils = v;
+  if (v == "@") why = "a file's name after @";
+  return why.empty();
+}
+
 bool set_max_virtual_s(Options& o, const std::string& v, std::string& why) {
   // The clock counts microseconds and the WAV samples in 64 bits: a limit
   // beyond three years would overflow them.
@@ -383,6 +397,14 @@ constexpr OptionRow kOptions[] = {
      .set = set_pupil,
      .help = "who plays, for the record (else the account's name)",
      .setting = "pupil"},
+    {.name = "--pupils",
+     .kind = Kind::Value,
+     .value_name = "A,B,C|@FILE",
+     .set = set_pupils,
+     .help = "before each run the pupil picks a name of these (or FILE's)",
+     .path = true,
+     .setting = "pupils",
+     .usage = Usage::NewLine},
     {.name = "--help",
      .alias = "-h",
      .flag = &Options::help,

@@ -32,6 +32,8 @@ struct Options {
   std::string audio_out;
   std::string record_file;  // --record: the teacher's CSV record, appended to
   std::string pupil;  // --pupil, else the account's name in a window run; UTF-8, empty = unknown
+  std::string
+      pupils;  // --pupils: NAME,NAME,... or @FILE, chosen from before each run; empty = none
   double max_virtual_s = 3600;
   bool help = false;
   bool version = false;

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "app/pupil_picker.h"
 #include "app/record.h"
 #include "app/settings.h"
 #include "app/start_message.h"
@@ -155,13 +156,28 @@ int print(const std::string& text, const char* what) {
 // The kiosk's next run: the record closed with its session whole, the drill
 // as at start-up, the record opened again for the next session. A record
 // that cannot be opened again is said on stderr, the drill goes on without
-// it, and the run ends as one whose output failed.
-void next_kiosk_run(const Options& o) {
+// it, and the run ends as one whose output failed. With --pupils the next
+// pupil picks their name first.
+void next_kiosk_run(Options& o, const std::vector<std::string>& pupils) {
   record::close();
   reset_drill();
+  if (!pupils.empty()) o.pupil = choose_pupil(pupils);
   std::string error;
   if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
+    plat::mark_output_failed();
+  }
+}
+
+// The first run's pupil, from the picker: the record, opened at start-up
+// before anyone chose, is opened again under the name (it has no row yet).
+void first_pupil_run(Options& o, const std::vector<std::string>& pupils) {
+  o.pupil = choose_pupil(pupils);
+  if (o.record_file.empty()) return;
+  record::close();
+  std::string error;
+  if (!record::open(o.record_file, o.pupil, error)) {
+    say(error + "; the sessions are not recorded");
     plat::mark_output_failed();
   }
 }
@@ -217,6 +233,7 @@ class Run {
   OptionsProblem problem_;
   bool window_run_ = false;
   std::optional<Options> opt_;
+  std::vector<std::string> pupils_;  // --pupils' names, to pick from before each run
   plat::RunFiles files_;
   plat::OutputFile* trace_file_ = nullptr;
   plat::OutputFile* audio_file_ = nullptr;
@@ -265,6 +282,10 @@ std::optional<int> Run::check() {
   if (o.keys_file) {
     if (!read_key_script(*o.keys_file, keys, error_)) return cannot_start(StartProblem::File, "");
     files_.input("key script", *o.keys_file);
+  }
+  if (!o.pupils.empty()) {
+    if (!load_pupils(o.pupils, pupils_, error_)) return cannot_start(StartProblem::File, "");
+    if (o.pupils[0] == '@') files_.input("names file", o.pupils.substr(1));
   }
   if (!o.trace_file.empty())
     trace_file_ =
@@ -359,12 +380,13 @@ std::optional<int> Run::open(const WindowFactory& open_window) {
 
 int Run::play() {
   const auto program = [this] {
+    if (!pupils_.empty()) first_pupil_run(*opt_, pupils_);
     PROGRAM();
     // A lab's kiosk: the run's end brings the title again for the next
     // pupil, a new session in the record; the teacher's chord in the window
     // or a signal ends it, from inside a wait.
     while (opt_->kiosk) {
-      next_kiosk_run(*opt_);
+      next_kiosk_run(*opt_, pupils_);
       PROGRAM();
     }
   };

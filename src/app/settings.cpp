@@ -160,7 +160,11 @@ bool apply_settings(const std::string& file, const std::string& text, const Envi
       if (!option) return bad("unknown setting '" + plat::shown(name) + "'");
       return bad(name + " is no setting, only an option of the command line");
     }
-    if (row->path) value = expand_path(value, env);
+    // A list's file comes after '@' (pupils = @~/class.txt).
+    if (row->path && row->kind == OptionRow::Kind::Value && value.size() > 1 && value[0] == '@')
+      value = "@" + expand_path(value.substr(1), env);
+    else if (row->path)
+      value = expand_path(value, env);
     std::string why;
     std::string arg(row->name);
     arg += '=';

@@ -28,6 +28,8 @@ std::optional<int> named_key(std::string_view n) {
       {"Down", plat::kExtendedKey | 80},
       {"Home", plat::kExtendedKey | 71},
       {"End", plat::kExtendedKey | 79},
+      {"PgUp", plat::kExtendedKey | 73},
+      {"PgDn", plat::kExtendedKey | 81},
   };
   for (const auto& k : kNames)
     if (n == k.name) return k.code;

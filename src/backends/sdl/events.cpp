@@ -35,6 +35,14 @@ void Events::handle(const SDL_Event& e) {
       if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
       return;
     }
+    case SDL_MOUSEBUTTONDOWN: {
+      if (!clicks_ || e.button.button != SDL_BUTTON_LEFT || keys_.size() >= kMaxQueuedKeys) return;
+      plat::Point at;
+      if (!presenter_.to_framebuffer(e.button.x, e.button.y, at.x, at.y)) return;
+      clicked_.push_back(at);
+      keys_.push_back(plat::kExtendedKey | plat::kClickScan);
+      return;
+    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -79,6 +87,29 @@ void Events::wait(int timeout_ms) {
   } else {
     presenter_.hold().settle();
   }
+}
+
+void Events::want_clicks(bool on) {
+  if (on == clicks_) return;
+  clicks_ = on;
+  SDL_EventState(SDL_MOUSEBUTTONDOWN, on ? SDL_ENABLE : SDL_IGNORE);
+  // Full screen hides the pointer; a screen that takes clicks shows it.
+  if (on) {
+    cursor_before_clicks_ = SDL_ShowCursor(SDL_QUERY);
+    SDL_ShowCursor(SDL_ENABLE);
+  } else {
+    SDL_ShowCursor(cursor_before_clicks_);
+    // Keys that stand for clicks nobody read any more go with them.
+    std::erase(keys_, plat::kExtendedKey | plat::kClickScan);
+    clicked_.clear();
+  }
+}
+
+plat::Point Events::take_click() {
+  if (clicked_.empty()) return {};
+  const plat::Point at = clicked_.front();
+  clicked_.pop_front();
+  return at;
 }
 
 int Events::next_key() {

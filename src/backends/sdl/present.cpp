@@ -157,6 +157,31 @@ void Presenter::real_out_size(int& w, int& h) const {
   h = std::min(h, rh);
 }
 
+bool Presenter::to_framebuffer(int wx, int wy, int& fx, int& fy) const {
+  if (!window_) return false;
+  const auto& fb = graph::framebuffer();
+  const int w = std::max(1, fb.width);
+  const int h = std::max(1, fb.height);
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  } else {
+    ow = ww;
+    oh = wh;
+    real_out_size(ow, oh);
+  }
+  if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return false;
+  // A high-density display has more output pixels than window points.
+  const int px = static_cast<int>(static_cast<long long>(wx) * ow / ww);
+  const int py = static_cast<int>(static_cast<long long>(wy) * oh / wh);
+  const Dest d = fit(ow, oh, shown_size(w, h));
+  if (px < d.x || py < d.y || px >= d.x + d.w || py >= d.y + d.h) return false;
+  fx = static_cast<int>(static_cast<long long>(px - d.x) * w / d.w);
+  fy = static_cast<int>(static_cast<long long>(py - d.y) * h / d.h);
+  return true;
+}
+
 // InitGraph may choose another mode after the window opened.
 void Presenter::relayout(int w, int h) {
   layout_w_ = w;

@@ -40,6 +40,9 @@ class Presenter {
   // whether it did.
   bool present_if_changed();
   void toggle_fullscreen();
+  // A point of the window (in its own coordinates, as mouse events give
+  // them) as a pixel of the framebuffer shown; false outside the picture.
+  bool to_framebuffer(int wx, int wy, int& fx, int& fy) const;
   // A lab's kiosk (WindowOptions::kiosk): full screen that stays.
   bool kiosk() const { return opt_.kiosk; }
   const plat::KeyChord& kiosk_chord() const { return opt_.kiosk_chord; }

@@ -175,6 +175,14 @@ class SdlBackend final : public plat::Backend {
     return got;
   }
 
+  void want_clicks(bool on) override {
+    events_.want_clicks(on);
+  }
+
+  plat::Point take_click() override {
+    return events_.take_click();
+  }
+
   void delay(int ms) override {
     events_.pump();
     clock_.begin_delay(ms);
