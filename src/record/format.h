@@ -110,6 +110,11 @@ constexpr bool table_in_order() {
     if (static_cast<std::size_t>(kColumns[i].column) != i) return false;
   return true;
 }
+constexpr bool layouts_in_order() {
+  for (std::size_t i = 0; i < kLayouts.size(); ++i)
+    if (static_cast<std::size_t>(kLayouts[i]) != i) return false;
+  return true;
+}
 constexpr bool widths_kept() {
   for (const Layout l : kLayouts) {
     std::size_t n = 0;
@@ -120,6 +125,8 @@ constexpr bool widths_kept() {
 }
 }  // namespace detail
 static_assert(detail::table_in_order(), "kColumns lists every Column once, in the enum's order");
+static_assert(detail::layouts_in_order(),
+              "kLayouts lists every Layout once, in the enum's order (kLayoutCount of them)");
 static_assert(detail::widths_kept(),
               "a layout's columns are fixed once files exist in it: a new column needs a new "
               "layout (see the top of record/format.h)");

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# man_options_test.sh PROGRAM MAN_PAGE
+# man_options_test.sh PROGRAM MAN_PAGE [README]
 # The man page's OPTIONS section (one .TP entry an option) describes the
 # options that --help lists, which come from the program's option table
 # (src/app/options.cpp for geodrill): the same names, and for each option
 # that --help lists on a line of its own, the same answer to "does it take
-# a value?" and "does it need --headless?". A new option is a row in the
-# table and a .TP entry in the man page.
+# a value?" and "does it need --headless?"; and the SYNOPSIS names the
+# same options; so do the README's "Command line" synopsis and table, when
+# a README is given. A new option is a row in the table, a .TP entry in the
+# man page, its place in the SYNOPSIS and the README's two.
 set -euo pipefail
 prog=$1 page=$2
 help_text=$("$prog" --help)
@@ -20,6 +22,24 @@ if [ "$help" != "$man" ]; then
   echo "only in --help:";       comm -23 <(echo "$help") <(echo "$man") | sed 's/^/  /'
   echo "only in the man page:"; comm -13 <(echo "$help") <(echo "$man") | sed 's/^/  /'
   exit 1
+fi
+
+# The same names as --help, or the difference said and the test failed.
+same_as_help() { # WHERE NAMES
+  [ "$help" = "$2" ] && return
+  echo "--help and $1 name different options."
+  echo "only in --help:";  comm -23 <(echo "$help") <(echo "$2") | sed 's/^/  /'
+  echo "only in $1:"; comm -13 <(echo "$help") <(echo "$2") | sed 's/^/  /'
+  exit 1
+}
+same_as_help "the man page's SYNOPSIS" "$(sed -n '/^\.SH SYNOPSIS/,/^\.SH [^S]/p' "$page" |
+  grep -o -- '\\-\\-[a-z\\-]*' | tr -d '\\' | sort -u)"
+if [ $# -ge 3 ]; then
+  cli=$(awk '/^## Command line/ { on = 1; next } on && /^## / { exit } on' "$3")
+  same_as_help "the README's command line synopsis" "$(awk '/^```/ { n++; next } n == 1' <<<"$cli" |
+    grep -o -- '--[a-z][a-z-]*' | sort -u)"
+  same_as_help "the README's command line table" "$(grep '^| `-' <<<"$cli" | cut -d'|' -f2 |
+    grep -o -- '--[a-z][a-z-]*' | sort -u || true)"
 fi
 
 # "NAME value|switch headless|-" for each option, from either side.
