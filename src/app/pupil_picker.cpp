@@ -58,33 +58,8 @@ std::size_t char_count(const std::string& s) {
 }
 
 bool read_names_file(const std::string& path, std::string& out, std::string& error) {
-  const std::string name = "the names file " + plat::shown(path);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = "cannot read " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    error = "cannot read " + name + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  const plat::ReadAll got = plat::read_all(fd, kMaxNamesFileBytes, out);
-  const int err = errno;
-  ::close(fd);
-  if (got == plat::ReadAll::Failed) {
-    error = "cannot read " + name + ": " + std::strerror(err);
-    return false;
-  }
-  if (got == plat::ReadAll::TooLarge) {
-    error = name + " is larger than 64 KiB";
-    return false;
-  }
-  return true;
+  return plat::read_input(path, "the names file " + plat::shown(path), kMaxNamesFileBytes, "64 KiB",
+                          out, error);
 }
 
 // The screen: a title box as the drill's, then the names in a grid of

@@ -56,38 +56,8 @@ void say(const std::string& line) {
 // The whole key script, from a file, a pipe or a device; a directory, a
 // failed read and a script over the cap are refused.
 bool read_key_script(const std::string& path, std::string& out, std::string& error) {
-  const std::string name = "the key script " + plat::shown(path);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = "cannot read " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      error = "cannot read " + name + ": " + std::strerror(EISDIR);
-      return false;
-    }
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxKeyScriptBytes)
-      out.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  out.clear();
-  const plat::ReadAll got = plat::read_all(fd, kMaxKeyScriptBytes, out);
-  const int err = errno;
-  ::close(fd);
-  if (got == plat::ReadAll::Failed) {
-    error = "cannot read " + name + ": " + std::strerror(err);
-    return false;
-  }
-  if (got == plat::ReadAll::TooLarge) {
-    error = name + " is larger than 16 MiB";
-    return false;
-  }
-  return true;
+  return plat::read_input(path, "the key script " + plat::shown(path), kMaxKeyScriptBytes, "16 MiB",
+                          out, error);
 }
 
 bool check_voices_dir(const std::string& dir, std::string& error) {
