@@ -224,6 +224,33 @@ case $pupils in
   *) check picker-click "record's pupils and rows: $pupils" ;;
 esac
 
+# A kiosk's next pupil picks for themselves: the last key of a run pressed
+# twice, or held down, does not pick a name at the picker it brings.
+start picker-ahead -- --kiosk --pupils Dana,Noa --record "$work/picker-ahead.csv"
+window_of >/dev/null
+# session SECOND-KEY: Noa picked, one wrong answer, the drill left, its grades
+# ended by x and SECOND-KEY at once
+session() {
+  xdotool key Left Return; sleep 0.8
+  xdotool key --delay 200 x 2 2 1; sleep 0.8
+  xdotool key --delay 150 5 Return; sleep 0.8
+  xdotool key --delay 300 Escape Escape; sleep 0.8
+  xdotool key --delay 60 x "$1"
+}
+session Return; sleep 1
+session space
+xdotool keydown Return; sleep 1.5; xdotool keyup Return; sleep 0.3
+session x; sleep 1
+kill -TERM "$pid"; wait "$pid"
+sessions=$(python3 - "$work/picker-ahead.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig")))
+print(" ".join(sorted({f"{r[2]}:{r[3]}" for r in rows[1:]})))
+PY
+)
+[ "$sessions" = "1:Noa 2:Noa 3:Noa" ] && check picker-typed-ahead ok ||
+  check picker-typed-ahead "sessions and pupils: $sessions"
+
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
   start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --
