@@ -479,7 +479,7 @@ on_screen() {
   check "$wm-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
 }
 for wm in openbox xfwm4; do
-  if ! command -v $wm >/dev/null || { [ $wm = xfwm4 ] && ! command -v dbus-run-session >/dev/null; }; then
+  if ! command -v $wm >/dev/null || { [ $wm = xfwm4 ] && ! command -v dbus-daemon >/dev/null; }; then
     echo "skip $wm: not installed"
     continue
   fi
@@ -494,15 +494,18 @@ for wm in openbox xfwm4; do
       for _ in $(seq 100); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
       ;;
     xfwm4)
-      # The session bus ends with xfwm4; no accessibility bus is started.
-      XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 dbus-run-session -- \
-        sh -c "echo \$\$ >'$work/xfwm4.pid'; exec xfwm4" >"$work/xfwm4.log" 2>&1 &
+      # Its settings come over a session bus of its own, which ends with
+      # the test; no accessibility bus is asked for.
+      dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
       helpers+=($!)
+      for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+      DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 \
+        xfwm4 >"$work/xfwm4.log" 2>&1 &
+      wm_pid=$!
       for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
       done
-      wm_pid=$(cat "$work/xfwm4.pid")
       ;;
   esac
   helpers+=($wm_pid)
