@@ -9,7 +9,7 @@
 // mouse button (or a tap) on the picture is queued too, as a key. Such a
 // screen takes nothing meant for the one before it: keys waiting when it
 // shows, keys and clicks in its first half second (the last key of a run
-// pressed twice), the repeats of a key held down since before it.
+// pressed twice), the repeats of a key held down since then or before.
 #pragma once
 
 #include <SDL.h>
