@@ -18,12 +18,13 @@ case "${1:-}" in
   # the window runs on a real X server (Xvfb, with Mesa's software GL for the GPU
   # path), destroyed from outside by xdotool, its title and icon read back by
   # xprop (x11-utils), the screen read by xwd (x11-apps), the kiosk held under
-  # a window manager (openbox); the start-up error box needs the server's core fonts
+  # a window manager (openbox; xfwm4 in a D-Bus session bus of its own, dbus-daemon's);
+  # the start-up error box needs the server's core fonts
   # (xfonts-base, only recommended by Xvfb: without them SDL's X box fails); lintian
   # checks the package
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xfonts-base xdotool x11-utils x11-apps openbox libgl1-mesa-dri libxml2-utils lintian
+               xvfb xfonts-base xdotool x11-utils x11-apps openbox xfwm4 dbus-daemon libgl1-mesa-dri libxml2-utils lintian
                libreoffice-calc-nogui)
     web=true
     browser=true

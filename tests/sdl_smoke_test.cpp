@@ -95,6 +95,12 @@ TEST(SdlKeymap, DosCodes) {
 void use_dummy_drivers() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // A lab's settings on this machine (a pupils line: the picker first) are
+  // not the runs' here.
+  const std::string none =
+      (std::filesystem::temp_directory_path() / "geodrill-no-settings").string();
+  setenv("XDG_CONFIG_HOME", none.c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", none.c_str(), 1);
 }
 
 void push_key(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod = KMOD_NONE) {

@@ -8,6 +8,8 @@
 #                                      at the largest whole scale, centred on black
 #   window_x11_props.py unfullscreen WID  asks the window manager to take the
 #                                      window out of full screen, as a pager does
+#   window_x11_props.py net-close WID  asks the window manager to close it, as a pager does
+#   window_x11_props.py to-desktop WID N  asks the window manager to move it to desktop N
 import ctypes
 import struct
 import subprocess
@@ -158,21 +160,27 @@ def close(wid):
     x.XCloseDisplay(d)
 
 
-def unfullscreen(wid):
+def pager(wid, what, *data):
+    """Asks the window manager about the window, as a pager does."""
     x, d = xlib()
     e = Event()
     e.client.type = 33  # ClientMessage
     e.client.window = int(wid, 0)
-    e.client.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+    e.client.message_type = x.XInternAtom(d, what, 0)
     e.client.format = 32
-    e.client.data[0] = 0  # remove
-    e.client.data[1] = x.XInternAtom(d, b"_NET_WM_STATE_FULLSCREEN", 0)
-    e.client.data[3] = 2  # from a pager
+    for i, v in enumerate(data):
+        e.client.data[i] = v(x, d) if callable(v) else v
     mask = (1 << 19) | (1 << 20)  # SubstructureNotify, SubstructureRedirect
     if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(e)):
         sys.exit("XSendEvent failed")
     x.XFlush(d)
     x.XCloseDisplay(d)
+
+
+def unfullscreen(wid):
+    def state(x, d):
+        return x.XInternAtom(d, b"_NET_WM_STATE_FULLSCREEN", 0)
+    pager(wid, b"_NET_WM_STATE", 0, state, 0, 2)  # remove it, from a pager
 
 
 if __name__ == "__main__":
@@ -184,6 +192,10 @@ if __name__ == "__main__":
         fills(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "unfullscreen":
         unfullscreen(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "net-close":
+        pager(sys.argv[2], b"_NET_CLOSE_WINDOW", 0, 2)  # now, from a pager
+    elif len(sys.argv) == 4 and sys.argv[1] == "to-desktop":
+        pager(sys.argv[2], b"_NET_WM_DESKTOP", int(sys.argv[3]), 2)
     else:
         sys.exit("usage: window_x11_props.py icon WID PNG | close WID | fills XWD PNG | "
-                 "unfullscreen WID")
+                 "unfullscreen WID | net-close WID | to-desktop WID N")

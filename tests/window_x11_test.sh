@@ -8,10 +8,11 @@
 # teacher's chord ends. The pupil picker's mouse.
 #   window_x11_test.sh PROGRAM WORKDIR ICON_64_PNG
 # On a wide screen with no window manager, full screen and the kiosk fill
-# the screen; under a window manager (openbox) the kiosk holds against
-# Alt+Tab, Alt+wheel, being minimised or taken out of full screen.
-# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing; the window
-# manager's part where openbox is.
+# the screen; under a window manager (openbox, xfwm4) the kiosk holds against
+# its keys, Alt+wheel, being minimised, taken out of full screen, sent to
+# another desktop or asked closed.
+# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing; a window
+# manager's part where it is.
 set -u
 prog=$1
 work=$2
@@ -224,6 +225,33 @@ case $pupils in
   *) check picker-click "record's pupils and rows: $pupils" ;;
 esac
 
+# A kiosk's next pupil picks for themselves: the last key of a run pressed
+# twice, or held down, does not pick a name at the picker it brings.
+start picker-ahead -- --kiosk --pupils Dana,Noa --record "$work/picker-ahead.csv"
+window_of >/dev/null
+# session SECOND-KEY: Noa picked, one wrong answer, the drill left, its grades
+# ended by x and SECOND-KEY at once
+session() {
+  xdotool key Left Return; sleep 0.8
+  xdotool key --delay 200 x 2 2 1; sleep 0.8
+  xdotool key --delay 150 5 Return; sleep 0.8
+  xdotool key --delay 300 Escape Escape; sleep 0.8
+  xdotool key --delay 60 x "$1"
+}
+session Return; sleep 1
+session space
+xdotool keydown Return; sleep 1.5; xdotool keyup Return; sleep 0.3
+session x; sleep 1
+kill -TERM "$pid"; wait "$pid"
+sessions=$(python3 - "$work/picker-ahead.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig")))
+print(" ".join(sorted({f"{r[2]}:{r[3]}" for r in rows[1:]})))
+PY
+)
+[ "$sessions" = "1:Noa 2:Noa 3:Noa" ] && check picker-typed-ahead ok ||
+  check picker-typed-ahead "sessions and pupils: $sessions"
+
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
   start "$path-destroyed" GEODRILL_PRESENT=$path "$gl_leaks" --
@@ -429,36 +457,63 @@ start kiosk-again -- --kiosk
 expect_stays_open kiosk-again
 
 # Under a window manager (openbox with its own settings, as a desktop has
-# it): Alt+Tab, Alt+wheel over the window (a desktop switch), a minimise and
-# full screen removed, both as a pager asks them, leave the kiosk on the
-# screen, full screen, with the keys; the teacher's chord still ends it.
-if command -v openbox >/dev/null; then
-  # Only once it is ready: a window mapped while openbox starts may never
-  # be shown, and SDL waits for that for ever.
-  XDG_CONFIG_DIRS=/etc/xdg openbox --config-file /etc/xdg/openbox/rc.xml \
-    --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
-  helpers+=($!)
-  for _ in $(seq 100); do [ -e "$work/openbox-ready" ] && break; sleep 0.1; done
-  start held -- --kiosk
+# it; xfwm4 with Xfce's, in a D-Bus session of its own as a desktop's): its
+# keys (Alt+Tab, Alt+F4, Alt+F7 to F11, Ctrl+Alt+arrows), Alt+wheel over the
+# window (a desktop switch), Alt+drag, a minimise, full screen removed, the
+# window sent to another desktop and asked closed, as a pager asks them,
+# leave the kiosk on the screen, full screen, with the keys; the teacher's
+# chord still ends it.
+# on_screen WHAT [DESKTOP]: the window mapped, full screen, focused, with
+# that desktop shown (the first by default)
+on_screen() {
+  local state map focus desk i
+  for i in $(seq 30); do
+    state=$(xprop -id "$wid" _NET_WM_STATE 2>&1)
+    map=$(xwininfo -id "$wid" 2>&1 | grep -o 'Map State: [A-Za-z]*')
+    focus=$(xdotool getwindowfocus 2>&1)
+    desk=$(xprop -root _NET_CURRENT_DESKTOP 2>&1)
+    [[ $state == *_NET_WM_STATE_FULLSCREEN* && $map == *IsViewable && $focus == "$wid" &&
+       $desk == *"= ${2:-0}" ]] && { check "$wm-$1" ok; return; }
+    sleep 0.1
+  done
+  check "$wm-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
+}
+for wm in openbox xfwm4; do
+  if ! command -v $wm >/dev/null || { [ $wm = xfwm4 ] && ! command -v dbus-daemon >/dev/null; }; then
+    echo "skip $wm: not installed"
+    continue
+  fi
+  # Only once it is ready: a window mapped while the window manager starts
+  # may never be shown, and SDL waits for that for ever.
+  rm -f "$work/wm-ready"
+  case $wm in
+    openbox)
+      XDG_CONFIG_DIRS=/etc/xdg openbox --config-file /etc/xdg/openbox/rc.xml \
+        --startup "touch '$work/wm-ready'" >"$work/openbox.log" 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 100); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
+      ;;
+    xfwm4)
+      # Its settings come over a session bus of its own, which ends with
+      # the test; no accessibility bus is asked for.
+      dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+      helpers+=($!)
+      for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+      DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") XDG_CONFIG_DIRS=/etc/xdg NO_AT_BRIDGE=1 \
+        xfwm4 >"$work/xfwm4.log" 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+      done
+      ;;
+  esac
+  helpers+=($wm_pid)
+  start "$wm" -- --kiosk
   wid=$(window_of)
-  # on_screen WHAT [DESKTOP]: the window mapped, full screen, focused, with
-  # that desktop shown (the first by default)
-  on_screen() {
-    local state map focus desk i
-    for i in $(seq 30); do
-      state=$(xprop -id "$wid" _NET_WM_STATE 2>&1)
-      map=$(xwininfo -id "$wid" 2>&1 | grep -o 'Map State: [A-Za-z]*')
-      focus=$(xdotool getwindowfocus 2>&1)
-      desk=$(xprop -root _NET_CURRENT_DESKTOP 2>&1)
-      [[ $state == *_NET_WM_STATE_FULLSCREEN* && $map == *IsViewable && $focus == "$wid" &&
-         $desk == *"= ${2:-0}" ]] && { check "held-$1" ok; return; }
-      sleep 0.1
-    done
-    check "held-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
-  }
   on_screen start
   # Alt+Tab and Alt+wheel do not even hide it for a moment.
-  xev -id "$wid" -event structure >"$work/held-xev.txt" 2>&1 &
+  xev -id "$wid" -event structure >"$work/$wm-xev.txt" 2>&1 &
   xev=$!
   sleep 0.3
   xdotool key alt+Tab
@@ -468,8 +523,9 @@ if command -v openbox >/dev/null; then
   sleep 0.5
   on_screen alt-wheel
   kill "$xev"; wait "$xev" 2>/dev/null
-  grep -q UnmapNotify "$work/held-xev.txt" && check held-unhidden "hidden on the way: $(grep -c UnmapNotify "$work/held-xev.txt") unmaps" ||
-    check held-unhidden ok
+  grep -q UnmapNotify "$work/$wm-xev.txt" &&
+    check "$wm-unhidden" "hidden on the way: $(grep -c UnmapNotify "$work/$wm-xev.txt") unmaps" ||
+    check "$wm-unhidden" ok
   # A desktop switched from outside: the kiosk is on every desktop.
   xdotool set_desktop 1
   sleep 0.5
@@ -481,21 +537,36 @@ if command -v openbox >/dev/null; then
   python3 "$here/window_x11_props.py" unfullscreen "$wid"
   sleep 0.5
   on_screen unfullscreened
-  command -v xwd >/dev/null && fills held-picture
+  python3 "$here/window_x11_props.py" net-close "$wid"
+  sleep 0.5
+  on_screen closed
+  python3 "$here/window_x11_props.py" to-desktop "$wid" 2
+  sleep 0.5
+  on_screen sent-away 2
+  command -v xwd >/dev/null && fills "$wm-picture"
+  # The window manager's keys and Alt+drag: those that reach the program
+  # are read as any other.
+  for k in alt+shift+Tab alt+F4 alt+F7 alt+F8 alt+F9 alt+F10 alt+F11 ctrl+alt+Left ctrl+alt+Right; do
+    xdotool key $k
+    sleep 0.2
+  done
+  xdotool mousemove 960 540 keydown alt mousedown 1 mousemove 300 200 mouseup 1 keyup alt
+  sleep 0.5
+  on_screen keys 2
   xdotool key x 2 2
   sleep 1
   xdotool key ctrl+alt+shift+q
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"; wait "$pid"
-    check held-chord "still running after Ctrl+Alt+Shift+Q"
+    check "$wm-chord" "still running after Ctrl+Alt+Shift+Q"
   else
     wait "$pid"; rc=$?
-    keys=$(grep -c '"ev":"key"' "$work/held.jsonl")
-    [ "$rc" = 0 ] && [ "$keys" = 3 ] && check held-chord ok ||
-      check held-chord "exit $rc, $keys keys read: $(grep '"ev":"key"' "$work/held.jsonl" | tr '\n' ' ')"
+    # F7 to F10 and the arrows as the drill reads them, then x 2 2
+    keys=$(grep -o '"ev":"key","code":[0-9]*' "$work/$wm.jsonl" | cut -d: -f3 | tr '\n' ' ')
+    [ "$rc" = 0 ] && [ "$keys" = "0 65 0 66 0 67 0 68 0 75 0 77 120 50 50 " ] && check "$wm-chord" ok ||
+      check "$wm-chord" "exit $rc, keys read: $keys"
   fi
-else
-  echo "skip held: openbox missing"
-fi
+  kill "$wm_pid"; wait "$wm_pid" 2>/dev/null
+done
 exit $fail

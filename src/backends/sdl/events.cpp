@@ -31,12 +31,15 @@ void Events::handle(const SDL_Event& e) {
       // The desktop's own keys, which the grab brings here, do nothing.
       if (kiosk && (wk == WindowKey::Close || wk == WindowKey::SwitchWindow)) return;
       if (kiosk && wk == WindowKey::TeacherEnd) throw plat::RunEnd{0, ""};
+      if (clicks_ && too_early(k.scancode, e.key.repeat != 0)) return;
       const int code = dos_key_code(k.scancode, k.sym, k.mod);
       if (code != 0 && keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
       return;
     }
     case SDL_MOUSEBUTTONDOWN: {
-      if (!clicks_ || e.button.button != SDL_BUTTON_LEFT || keys_.size() >= kMaxQueuedKeys) return;
+      if (!clicks_ || e.button.button != SDL_BUTTON_LEFT || keys_.size() >= kMaxQueuedKeys ||
+          SDL_GetTicks64() < calm_until_)
+        return;
       plat::Point at;
       if (!presenter_.to_framebuffer(e.button.x, e.button.y, at.x, at.y)) return;
       clicked_.push_back(at);
@@ -97,12 +100,29 @@ void Events::want_clicks(bool on) {
   if (on) {
     cursor_before_clicks_ = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
+    // What was typed for the screen before is not for this one.
+    keys_.clear();
+    calm_until_ = SDL_GetTicks64() + kCalmMs;
+    int n = 0;
+    const Uint8* down = SDL_GetKeyboardState(&n);
+    held_before_.reset();
+    for (int i = 0; i < n && i < SDL_NUM_SCANCODES; ++i)
+      if (down[i]) held_before_.set(static_cast<std::size_t>(i));
   } else {
     SDL_ShowCursor(cursor_before_clicks_);
     // Keys that stand for clicks nobody read any more go with them.
     std::erase(keys_, plat::kExtendedKey | plat::kClickScan);
     clicked_.clear();
   }
+}
+
+bool Events::too_early(SDL_Scancode sc, bool repeat) {
+  const bool early = SDL_GetTicks64() < calm_until_;
+  const auto i = static_cast<std::size_t>(sc);
+  if (i >= held_before_.size()) return early;
+  // A key pressed too soon is not taken while it repeats either.
+  if (!repeat) held_before_.set(i, early);
+  return early || (repeat && held_before_.test(i));
 }
 
 plat::Point Events::take_click() {

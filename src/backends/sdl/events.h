@@ -6,11 +6,15 @@
 // full-screen keys, Alt+F4 and Alt+Tab do nothing, and Ctrl+Alt+Shift+Q ends
 // the run.
 // While a screen asks for clicks (the pupil picker), a press of the left
-// mouse button (or a tap) on the picture is queued too, as a key.
+// mouse button (or a tap) on the picture is queued too, as a key. Such a
+// screen takes nothing meant for the one before it: keys waiting when it
+// shows, keys and clicks in its first half second (the last key of a run
+// pressed twice), the repeats of a key held down since then or before.
 #pragma once
 
 #include <SDL.h>
 
+#include <bitset>
 #include <cstddef>
 #include <deque>
 
@@ -22,6 +26,7 @@ namespace backends::sdl {
 class Events {
  public:
   static constexpr std::size_t kMaxQueuedKeys = 15;
+  static constexpr Uint64 kCalmMs = 500;
 
   explicit Events(Presenter& presenter) : presenter_(presenter) {}
 
@@ -45,12 +50,17 @@ class Events {
 
  private:
   void handle(const SDL_Event& e);
+  // A key pressed (or repeating) too soon for a screen that takes clicks.
+  bool too_early(SDL_Scancode sc, bool repeat);
 
   Presenter& presenter_;
   std::deque<int> keys_;
   bool clicks_ = false;
   int cursor_before_clicks_ = SDL_ENABLE;
   std::deque<plat::Point> clicked_;
+  // Until then a screen that takes clicks takes no key or click.
+  Uint64 calm_until_ = 0;
+  std::bitset<SDL_NUM_SCANCODES> held_before_;
 };
 
 }  // namespace backends::sdl
