@@ -2,6 +2,7 @@
 #include "report/html.h"
 
 #include <cstdio>
+#include <map>
 
 #include "platform/utf8.h"
 #include "record/csv.h"
@@ -23,7 +24,13 @@ tr{break-inside:avoid}
 th,td{border:1px solid #777;padding:.25em .4em;text-align:right;vertical-align:top}
 thead th{background:#e4e4e4}
 td.n,th.n{text-align:center;white-space:nowrap}
-.wide{overflow-x:auto}
+.wide{overflow-x:auto;max-width:100%;margin:.3em 0 1em}
+.wide>table{margin:0}
+table.help ul{margin:0;padding:0 1.1em 0 0}
+table.help li{margin:.1em 0}
+table.help li span{display:inline-block;min-width:3em;text-align:center;padding:0 .2em}
+table.help small,td small{color:#333}
+p.more{margin:.2em 0 1em;color:#333}
 table.glance th.n{white-space:normal;font-size:.9em}
 table.glance td.cell{text-align:center;padding:.2em .25em}
 .cell b{font-size:1.15em}
@@ -49,6 +56,7 @@ body{margin:0;max-width:none;padding:0;font-size:9.5pt}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 section.pupil{break-before:page;margin-top:0}
 section.kinds{break-before:page}
+.wide{overflow:visible}
 h2{break-after:avoid}
 thead{display:table-header-group}
 figure svg{width:200px;height:65px}
@@ -121,26 +129,165 @@ void chart(std::string& out, const ChapterLine& line) {
     out += "<polyline fill=\"none\" stroke=\"#111\" stroke-width=\"2\" points=\"";
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) out += ' ';
-      out += std::to_string(x(i)) + "," + std::to_string(y(line.grades[i].second));
+      out += std::to_string(x(i)) + "," + std::to_string(y(line.grades[i].grade));
     }
     out += "\"/>";
   }
   for (std::size_t i = 0; i < n; ++i)
     out += "<circle cx=\"" + std::to_string(x(i)) + "\" cy=\"" +
-           std::to_string(y(line.grades[i].second)) + "\" r=\"3\" fill=\"#111\"/>";
+           std::to_string(y(line.grades[i].grade)) + "\" r=\"3\" fill=\"#111\"/>";
   out += "<text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kH - 3) +
-         "\" font-size=\"10\" fill=\"#333\">" + date_of(line.grades.front().first) + "</text>";
+         "\" font-size=\"10\" fill=\"#333\">" + date_of(line.grades.front().start) + "</text>";
   if (n > 1)
     out += "<text x=\"" + std::to_string(kRight) + "\" y=\"" + std::to_string(kH - 3) +
            "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" +
-           date_of(line.grades.back().first) + "</text>";
+           date_of(line.grades.back().start) + "</text>";
   out += "</svg>";
+}
+
+// A note in Hebrew; name() sets a file's name apart, text() makes text safe.
+template <typename Name, typename Text>
+std::string note_hebrew(const Note& n, const Name& name, const Text& text) {
+  const std::string f = name(n.file), o = name(n.other);
+  const std::string count = std::to_string(n.count);
+  switch (n.what) {
+    case Note::What::Unreadable:
+      return "הקובץ " + f + " לא נקרא ודולג.";
+    case Note::What::NotRegular:
+      return f + " אינו קובץ רגיל (אלא צינור, התקן או תיקייה), ולא נקרא.";
+    case Note::What::Empty:
+      return "הקובץ " + f + " ריק, ודולג.";
+    case Note::What::NotRecord:
+      return "הקובץ " + f + " אינו קובץ רישום של התרגול, ודולג.";
+    case Note::What::Rows: {
+      static const std::map<std::string, std::string> kWhy = {
+          {"fields past the last column", "שורה קטועה או עם שדות מעבר לעמודה האחרונה"},
+          {"start", "מועד תחילת המפגש אינו תאריך"},
+          {"session number", "מספר המפגש אינו מספר"},
+          {"chapter", "מספר הפרק אינו בין 1 ל־9"},
+          {"exercise", "שם התרגיל חסר"},
+          {"summary", "מספרי שורת הסיכום אינם תקינים"},
+          {"result", "התוצאה אינה נכון, שגוי או לא נענה"},
+          {"answer", "התשובה אינה מספר"},
+          {"seconds", "השניות אינן מספר"}};
+      const auto why = kWhy.find(n.detail);
+      std::string t = "בקובץ " + f + " " +
+                      (n.count == 1 ? std::string("שורה אחת לא נקראה ודולגה")
+                                    : count + " שורות לא נקראו ודולגו");
+      if (n.line > 0 && why != kWhy.end())
+        t += " (" + std::string(n.count == 1 ? "" : "הראשונה ") + "בשורה " +
+             std::to_string(n.line) + ": " + why->second + ")";
+      return t + ".";
+    }
+    case Note::What::Offset:
+      return "בקובץ " + f + " עמודת אזור הזמן אינה קריאה ב־" + count +
+             (n.count == 1 ? " שורה" : " שורות") +
+             " (גיליון אלקטרוני שמר אותה כשעה); המפגשים נקראו בלעדיה.";
+    case Note::What::MonthFirst:
+      return "בקובץ " + f +
+             " התאריכים כתובים חודש לפני יום (כמו בארצות הברית), ונקראו כך.";
+    case Note::What::DayFirstGuess:
+      return "בקובץ " + f +
+             " אי אפשר לדעת אם התאריכים כתובים יום לפני חודש או חודש לפני יום; הם נקראו "
+             "יום לפני חודש. בדקו את התאריכים של הקובץ הזה.";
+    case Note::What::MixedDates:
+      return "בקובץ " + f + " " + count +
+             (n.count == 1 ? " שורה כתובה" : " שורות כתובות") +
+             " בסדר תאריך אחר משאר הקובץ, ודולגו.";
+    case Note::What::Copies:
+      return (n.count == 1 ? std::string("מפגש אחד בקובץ ") + f + " הוא העתק של מפגש"
+                           : count + " מפגשים בקובץ " + f + " הם העתק של מפגשים") +
+             " בקובץ " + o + (n.count == 1 ? ", ונספר פעם אחת." : ", ונספרו פעם אחת.");
+    case Note::What::Joined:
+      return (n.count == 1 ? std::string("מפגש אחד חולק") : count + " מפגשים חולקו") +
+             " בין הקבצים " + f + " ו־" + o + (n.count == 1 ? ", וחובר." : ", וחוברו.");
+    case Note::What::Overlap:
+      return "במפגשים שחוברו מ־" + f + " ומ־" + o + " " +
+             (n.count == 1 ? std::string("שורה אחת מופיעה") : count + " שורות מופיעות") +
+             " בשני החלקים, ונספרו פעמיים.";
+    case Note::What::RowLimit:
+      return "הקריאה נעצרה אחרי " + count + " שורות, הגבול של הדוח: " + f +
+             " והקבצים שאחריו לא נקראו במלואם.";
+    case Note::What::SessionLimit:
+      return "בקובץ " + f + " " + count + " שורות של מפגשים מעבר ל־" +
+             std::to_string(n.line) + " מפגשים, הגבול של הדוח, לא נקראו.";
+  }
+  return text(n.file);
+}
+
+std::string answers_text(std::int64_t n) {
+  return n == 1 ? std::string("תשובה אחת") : std::to_string(n) + " תשובות";
+}
+
+const char* trend_text(Trend t) {
+  switch (t) {
+    case Trend::Rising:
+      return "↑ עולה";
+    case Trend::Falling:
+      return "↓ יורד";
+    case Trend::Steady:
+      return "→ יציב";
+    case Trend::Unknown:
+      break;
+  }
+  return "";
+}
+
+std::string minutes_text(std::int64_t tenths) {
+  const std::int64_t minutes = (tenths + 300) / 600;
+  if (minutes == 0 && tenths > 0) return "פחות מדקה";
+  return minutes == 1 ? std::string("דקה") : std::to_string(minutes) + " דקות";
+}
+
+void help(std::string& out, const ClassSummary& c) {
+  out += "<section class=\"help\"><h2>מי זקוק לעזרה</h2>";
+  out += "<p class=\"lead\">תלמידים שנכונותם בפרק (בתשובות האחרונות, עד " +
+         std::to_string(kRecentAnswers) + ") או בסוג תרגיל נמוכה מ־" + std::to_string(kWeak) +
+         "%, החלשים תחילה. פרק או סוג נשקלים רק אם יש בהם " + std::to_string(kMinAnswers) +
+         " תשובות לפחות; סוג שנשאל בשני פרקים נספר בכל אחד מהם.</p>";
+  if (c.help.empty()) {
+    out += "<p>אין תלמיד שנכונותו בפרק או בסוג תרגיל נמוכה מ־" + std::to_string(kWeak) +
+           "% על " + std::to_string(kMinAnswers) + " תשובות לפחות.</p>";
+  } else {
+    out += "<div class=\"wide\"><table class=\"help\"><thead><tr><th>תלמיד</th>"
+           "<th>הפרקים החלשים</th><th>סוגי התרגילים החלשים</th></tr></thead><tbody>";
+    for (const HelpLine& h : c.help) {
+      const Pupil& p = c.pupils[h.pupil];
+      out += "<tr><th>" + bdi(p.name) + "</th><td><ul>";
+      for (const Weak& w : h.chapters) {
+        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share),
+            "%</span> ", html_text(chapter_name(c, w.chapter)), " <small>(",
+            answers_text(w.answers), ")</small>");
+        if (w.trend != Trend::Unknown) put(out, " <small>", trend_text(w.trend), "</small>");
+        out += "</li>";
+      }
+      out += "</ul></td><td><ul>";
+      for (const Weak& w : h.kinds)
+        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share),
+            "%</span> ", bdi(c.kind_names[static_cast<std::size_t>(w.kind)]), " <small>(",
+            html_text(chapter_name(c, w.chapter)), ", ", answers_text(w.answers),
+            ")</small></li>");
+      out += "</ul></td></tr>";
+    }
+    out += "</tbody></table></div>";
+  }
+  if (!c.too_few.empty()) {
+    out += "<p>עדיין מעט מדי תשובות לשפוט (פחות מ־" + std::to_string(kMinAnswers) +
+           " בכל פרק): ";
+    for (std::size_t i = 0; i < c.too_few.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += bdi(c.pupils[c.too_few[i]].name);
+    }
+    out += ".</p>";
+  }
+  out += "</section>";
 }
 
 void glance(std::string& out, const ClassSummary& c) {
   out += "<section class=\"glance\"><h2>הכיתה במבט אחד</h2>";
   out +=
-      "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי ומספר המפגשים בפרק. "
+      "<p class=\"legend\">בכל משבצת: הציון האחרון, ומתחתיו הציון המיטבי, מספר המפגשים "
+      "בפרק ומספר התשובות בו. "
       "<span class=\"good\">85 ומעלה</span><span class=\"mid\">60 עד 84</span>"
       "<span class=\"weak\">מתחת ל־60</span></p>";
   out += "<div class=\"wide\"><table class=\"glance\"><thead><tr><th>תלמיד</th>";
@@ -154,10 +301,10 @@ void glance(std::string& out, const ClassSummary& c) {
         out += "<td class=\"cell none\">—</td>";
         continue;
       }
-      out += std::string("<td class=\"cell ") + band(line.last) + "\"><b>" +
-             std::to_string(line.last) + "</b><small>מיטבי " + std::to_string(line.best) +
-             "</small><small>" + std::to_string(line.grades.size()) +
-             (line.grades.size() == 1 ? " מפגש" : " מפגשים") + "</small></td>";
+      put(out, "<td class=\"cell ", band(line.last), "\"><b>", std::to_string(line.last),
+          "</b><small>מיטבי ", std::to_string(line.best), "</small><small>",
+          std::to_string(line.grades.size()), line.grades.size() == 1 ? " מפגש" : " מפגשים",
+          "</small><small>", answers_text(line.tally.answered), "</small></td>");
     }
     out += "</tr>";
   }
@@ -167,18 +314,18 @@ void glance(std::string& out, const ClassSummary& c) {
 void kinds(std::string& out, const ClassSummary& c) {
   out += "<section class=\"kinds\"><h2>סוגי התרגילים שהכיתה מחמיצה</h2>";
   out +=
-      "<table><thead><tr><th>סוג התרגיל</th><th>פרק</th><th class=\"n\">נשאלו</th>"
-      "<th class=\"n\">נכונות</th><th class=\"n\">אחוז הנכונות</th>"
+      "<div class=\"wide\"><table><thead><tr><th>סוג התרגיל</th><th>פרק</th>"
+      "<th class=\"n\">נשאלו</th><th class=\"n\">נכונות</th><th class=\"n\">אחוז הנכונות</th>"
       "<th class=\"n\">תלמידים שטעו</th></tr></thead><tbody>";
   for (const KindLine& k : c.kinds) {
     const std::string pc = percent(k.right, k.asked);
-    put(out, "<tr><td>", bdi(k.kind), "</td><td>", html_text(chapter_name(c, k.chapter)),
-        "</td><td class=\"n\">", std::to_string(k.asked), "</td><td class=\"n\">",
-        std::to_string(k.right), "</td><td class=\"n\">", pc,
+    put(out, "<tr><td>", bdi(c.kind_names[static_cast<std::size_t>(k.kind)]), "</td><td>",
+        html_text(chapter_name(c, k.chapter)), "</td><td class=\"n\">", std::to_string(k.asked),
+        "</td><td class=\"n\">", std::to_string(k.right), "</td><td class=\"n\">", pc,
         "%<span class=\"barbox\"><span class=\"bar\" style=\"width:", pc,
         "%\"></span></span></td><td class=\"n\">", std::to_string(k.pupils_missed), "</td></tr>");
   }
-  out += "</tbody></table></section>";
+  out += "</tbody></table></div></section>";
 }
 
 void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
@@ -188,20 +335,23 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
   if (date_of(p.last) != date_of(p.first)) out += " עד " + date_of(p.last);
   out += "</p>";
   out +=
-      "<table><thead><tr><th>פרק</th><th class=\"n\">מפגשים</th><th class=\"n\">ציון אחרון</th>"
-      "<th class=\"n\">ציון מיטבי</th><th class=\"n\">תשובות</th><th class=\"n\">נכונות</th>"
+      "<div class=\"wide\"><table><thead><tr><th>פרק</th><th class=\"n\">מפגשים</th>"
+      "<th class=\"n\">ציון אחרון</th><th class=\"n\">ציון מיטבי</th><th class=\"n\">תשובות</th>"
+      "<th class=\"n\">נכונות</th><th class=\"n\">מגמה</th>"
       "<th class=\"n\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
   for (int ch : c.chapters) {
     const ChapterLine& line = p.chapters[ch];
     if (!line.played()) continue;
-    out += "<tr><td>" + html_text(chapter_name(c, ch)) + "</td><td class=\"n\">" +
-           std::to_string(line.grades.size()) + "</td><td class=\"n " + band(line.last) + "\">" +
-           std::to_string(line.last) + "</td><td class=\"n\">" + std::to_string(line.best) +
-           "</td><td class=\"n\">" + std::to_string(line.answered) + "</td><td class=\"n\">" +
-           std::to_string(line.right) + "</td><td class=\"n\">" +
-           seconds_text(line.tenths, line.timed) + "</td></tr>";
+    put(out, "<tr><td>", html_text(chapter_name(c, ch)), "</td><td class=\"n\">",
+        std::to_string(line.grades.size()), "</td><td class=\"n ", band(line.last), "\">",
+        std::to_string(line.last), " <small>(", answers_text(line.grades.back().answers),
+        ")</small></td><td class=\"n\">", std::to_string(line.best), "</td><td class=\"n\">",
+        std::to_string(line.tally.answered), "</td><td class=\"n\">",
+        std::to_string(line.tally.right), "</td><td class=\"n\">",
+        line.trend == Trend::Unknown ? "—" : trend_text(line.trend), "</td><td class=\"n\">",
+        seconds_text(line.tally.tenths, line.tally.timed), "</td></tr>");
   }
-  out += "</tbody></table>";
+  out += "</tbody></table></div>";
   out += "<h3>הציון בכל פרק לאורך המפגשים</h3><div class=\"charts\">";
   for (int ch : c.chapters) {
     const ChapterLine& line = p.chapters[ch];
@@ -211,46 +361,56 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
     out += "</figure>";
   }
   out += "</div>";
-  out += "<h3>התשובות השגויות</h3>";
-  if (p.wrong.empty()) {
+  out += "<h3>זמן התרגול</h3><div class=\"wide\"><table class=\"days\"><thead><tr>"
+         "<th>יום</th><th class=\"n\">מפגשים</th><th class=\"n\">זמן בתשובות</th></tr></thead>"
+         "<tbody>";
+  for (const Day& d : p.days)
+    put(out, "<tr><td class=\"n\">", date_of(d.date), "</td><td class=\"n\">",
+        std::to_string(d.sessions), "</td><td class=\"n\">", minutes_text(d.tenths), "</td></tr>");
+  out += "</tbody></table></div>";
+  out += "<h3>התשובות השגויות האחרונות</h3>";
+  std::int64_t more = 0;
+  bool any = false;
+  for (const PupilKind& k : p.kinds) {
+    more += k.wrong_more;
+    any = any || !k.wrong.empty();
+  }
+  if (!any) {
     out += "<p>אין תשובות שגויות.</p>";
   } else {
+    out += "<p class=\"lead\">עד " + std::to_string(kWrongKept) +
+           " האחרונות מכל סוג תרגיל, לפי פרק.</p>";
     out +=
-        "<table><thead><tr><th>תאריך</th><th>פרק</th><th>סוג התרגיל</th>"
-        "<th class=\"n\">תשובה נכונה</th><th class=\"n\">תשובה שהוקלדה</th></tr></thead>"
-        "<tbody>";
-    for (const WrongAnswer& w : p.wrong) {
-      out += "<tr><td class=\"n\">" + date_time_of(w.start) + "</td><td>" +
-             html_text(chapter_name(c, w.chapter)) + "</td><td>" + bdi(w.kind) +
-             "</td><td class=\"n\">" + html_text(w.right) + "</td><td class=\"n\">" +
-             (w.typed.empty() ? std::string("(ללא)") : html_text(w.typed)) + "</td></tr>";
+        "<div class=\"wide\"><table class=\"wrong\"><thead><tr><th>תאריך</th><th>פרק</th>"
+        "<th>סוג התרגיל</th><th class=\"n\">תשובה נכונה</th><th class=\"n\">תשובה שהוקלדה</th>"
+        "</tr></thead><tbody>";
+    for (const PupilKind& k : p.kinds) {
+      for (const ShownWrong& w : k.wrong)
+        put(out, "<tr><td class=\"n\">", date_time_of(w.start), "</td><td>",
+            html_text(chapter_name(c, k.chapter)), "</td><td>",
+            bdi(c.kind_names[static_cast<std::size_t>(k.kind)]), "</td><td class=\"n\">",
+            html_text(w.right), "</td><td class=\"n\">",
+            w.typed.empty() ? std::string("(ללא)") : html_text(w.typed), "</td></tr>");
     }
-    out += "</tbody></table>";
+    out += "</tbody></table></div>";
+    if (more > 0)
+      out += "<p class=\"more\">ועוד " +
+             (more == 1 ? std::string("תשובה שגויה אחת מוקדמת יותר")
+                        : std::to_string(more) + " תשובות שגויות מוקדמות יותר") +
+             ".</p>";
   }
   out += "</section>";
 }
 
 void notes(std::string& out, const ClassSummary& c) {
-  if (c.not_records.empty() && c.skipped_rows.empty() && c.repeated_sessions == 0) return;
+  if (c.notes.empty()) return;
   out += "<section class=\"notes\"><h2>הערות על הקבצים</h2><ul>";
-  for (const Records::Skipped& f : c.not_records)
-    out += "<li>הקובץ " + bdi(f.file) +
-           (f.empty ? " ריק, ודולג." : " אינו קובץ רישום של התרגול, ודולג.") + "</li>";
-  for (const auto& [file, n] : c.skipped_rows)
-    out += "<li>בקובץ " + bdi(file) + " " +
-           (n == 1 ? std::string("שורה אחת לא נקראה ודולגה")
-                   : std::to_string(n) + " שורות לא נקראו ודולגו") +
-           ".</li>";
-  if (c.repeated_sessions > 0)
-    out += "<li>" +
-           (c.repeated_sessions == 1 ? std::string("מפגש אחד הופיע")
-                                     : std::to_string(c.repeated_sessions) + " מפגשים הופיעו") +
-           " ביותר מקובץ אחד ונספרו פעם אחת.</li>";
+  for (const Note& n : c.notes) out += "<li>" + note_hebrew(n, bdi, html_text) + "</li>";
   out += "</ul></section>";
 }
 
 std::string sheet_text(const std::string& s) {
-  // A name a spreadsheet would take for a formula stays text.
+  // A cell a spreadsheet would take for a formula stays text.
   if (!s.empty() &&
       (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r'))
     return "'" + s;
@@ -310,6 +470,16 @@ std::string html_text(std::string_view s) {
   return out;
 }
 
+std::vector<std::string> note_lines(const ClassSummary& c) {
+  // Names set apart by isolates, as a line of text shows them.
+  const auto name = [](const std::string& s) { return "\u2068" + html_text(s) + "\u2069"; };
+  const auto text = [](const std::string& s) { return std::string(s); };
+  std::vector<std::string> lines;
+  lines.reserve(c.notes.size());
+  for (const Note& n : c.notes) lines.push_back(note_hebrew(n, name, text));
+  return lines;
+}
+
 std::string render_html(const ClassSummary& c) {
   std::string out;
   out.reserve(std::size_t{64} * 1024);
@@ -329,12 +499,14 @@ std::string render_html(const ClassSummary& c) {
     out += ".";
   }
   out += "</p></header>";
+  // What was skipped, merged or guessed comes first: the numbers below rest on it.
+  notes(out, c);
   if (!c.pupils.empty()) {
+    help(out, c);
     glance(out, c);
     kinds(out, c);
     for (const Pupil& p : c.pupils) pupil(out, c, p);
   }
-  notes(out, c);
   out += "</body></html>\n";
   return out;
 }
@@ -344,9 +516,9 @@ std::string render_class_csv(const ClassSummary& c) {
   std::vector<std::string> row = {"תלמיד"};
   for (int ch : c.chapters) {
     const std::string name = chapter_name(c, ch);
-    row.push_back(name + " – ציון אחרון");
-    row.push_back(name + " – ציון מיטבי");
-    row.push_back(name + " – מפגשים");
+    row.push_back(sheet_text(name + " – ציון אחרון"));
+    row.push_back(sheet_text(name + " – ציון מיטבי"));
+    row.push_back(sheet_text(name + " – מפגשים"));
   }
   ::record::append_row(out, row);
   for (const Pupil& p : c.pupils) {
