@@ -726,15 +726,16 @@ Records Reader::finish() {
   std::map<std::tuple<Note::What, std::string, std::string>, std::int64_t> said;
   for (auto& [key, group] : groups) {
     if (group.size() < 2) continue;
-    // The longest first; then the pupil's own name before a copy's, then
-    // the file's name: the same choice whatever order the files came in.
+    // The longest first; then the original before a copy that lost the
+    // start's seconds, the pupil's own name before a copy's, then the
+    // file's name: the same choice whatever order the files came in.
     std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
       const Session& x = out.sessions[a];
       const Session& y = out.sessions[b];
       if (x.rows != y.rows) return x.rows > y.rows;
+      if (x.start != y.start) return x.start > y.start;  // the one that kept its seconds
       if (x.display != y.display) return name_less(x.display, y.display);
-      if (x.file != y.file) return name_less(x.file, y.file);
-      return x.start > y.start;
+      return name_less(x.file, y.file);
     });
     std::vector<std::size_t> kept;
     for (const std::size_t i : group) {
