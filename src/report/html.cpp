@@ -31,6 +31,7 @@ table.help li{margin:.1em 0}
 table.help li span{display:inline-block;min-width:3em;text-align:center;padding:0 .2em}
 table.help small,td small{color:#333}
 p.more{margin:.2em 0 1em;color:#333}
+p.days span.n{white-space:nowrap}
 table.glance th.n{white-space:normal;font-size:.9em}
 table.glance td.cell{text-align:center;padding:.2em .25em}
 .cell b{font-size:1.15em}
@@ -361,13 +362,15 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
     out += "</figure>";
   }
   out += "</div>";
-  out += "<h3>זמן התרגול</h3><div class=\"wide\"><table class=\"days\"><thead><tr>"
-         "<th>יום</th><th class=\"n\">מפגשים</th><th class=\"n\">זמן בתשובות</th></tr></thead>"
-         "<tbody>";
-  for (const Day& d : p.days)
-    put(out, "<tr><td class=\"n\">", date_of(d.date), "</td><td class=\"n\">",
-        std::to_string(d.sessions), "</td><td class=\"n\">", minutes_text(d.tenths), "</td></tr>");
-  out += "</tbody></table></div>";
+  // Time on task: the seconds of the answers, each day.
+  out += "<p class=\"days\"><b>זמן התרגול</b> (בתשובות, לפי יום): ";
+  for (std::size_t i = 0; i < p.days.size(); ++i) {
+    const Day& d = p.days[i];
+    put(out, i > 0 ? "; " : "", "<span class=\"n\">", date_of(d.date), "</span> ",
+        minutes_text(d.tenths), d.sessions == 1 ? " (מפגש אחד)" : "",
+        d.sessions > 1 ? " (" + std::to_string(d.sessions) + " מפגשים)" : "");
+  }
+  out += ".</p>";
   out += "<h3>התשובות השגויות האחרונות</h3>";
   std::int64_t more = 0;
   bool any = false;
