@@ -364,6 +364,72 @@ class ClassReport(unittest.TestCase):
         self.assertTrue(self.html.startswith('<!DOCTYPE html>\n<html lang="he" dir="rtl">'))
 
 
+class CommandInputsAndOutputs(unittest.TestCase):
+    """What geodrill-report reads and where it writes, whatever is planted."""
+
+    RECORD = ("\ufeff" + ",".join(FIRST) + "\r\n"
+              "2026-12-20T09:37:37+02:00,1,1,זויות,QZ4,187,187,right,7.0,,,\r\n")
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        with open(os.path.join(self.d, "dana.csv"), "w", encoding="utf-8", newline="") as f:
+            f.write(self.RECORD)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_report(self, *args, timeout=30):
+        return subprocess.run([REPORT, *args], cwd=self.d, capture_output=True, timeout=timeout)
+
+    def test_a_link_planted_where_the_report_is_written_is_left_alone(self):
+        victim = os.path.join(self.d, "victim")
+        with open(victim, "w") as f:
+            f.write("keep me")
+        for name in ("out.html.part", "out.html.tmp", "class.csv.part"):
+            os.symlink(victim, os.path.join(self.d, name))
+        for _ in range(2):  # and again, over the report the first run wrote
+            r = self.run_report("--out", "out.html", "--csv", "class.csv", "dana.csv")
+            self.assertEqual(r.returncode, 0, r.stderr)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep me")
+        for name in ("out.html.part", "out.html.tmp", "class.csv.part"):
+            self.assertEqual(os.readlink(os.path.join(self.d, name)), victim)
+        # Nothing else left behind; the report made as a file of its own.
+        self.assertEqual(sorted(os.listdir(self.d)),
+                         sorted(["class.csv", "class.csv.part", "dana.csv", "out.html",
+                                 "out.html.part", "out.html.tmp", "victim"]))
+        self.assertFalse(os.path.islink(os.path.join(self.d, "out.html")))
+        self.assertEqual(os.stat(os.path.join(self.d, "out.html")).st_mode & 0o777,
+                         0o666 & ~self.umask())
+
+    @staticmethod
+    def umask():
+        mask = os.umask(0)
+        os.umask(mask)
+        return mask
+
+    def test_a_report_that_cannot_be_written_leaves_nothing(self):
+        r = self.run_report("--out", "no-such-folder/out.html", "dana.csv")
+        self.assertEqual(r.returncode, 5)
+        self.assertEqual(sorted(os.listdir(self.d)), ["dana.csv"])
+
+    def test_only_regular_files_are_read_and_nothing_waits(self):
+        fifo = os.path.join(self.d, "pipe.csv")
+        os.mkfifo(fifo)  # no writer: opening it to read would wait for one
+        os.mkdir(os.path.join(self.d, "folder.csv"))
+        r = self.run_report("--out", "out.html", "pipe.csv", "/dev/zero", "folder.csv", "dana.csv",
+                            timeout=20)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        err = r.stderr.decode()
+        for name in ("pipe.csv", "/dev/zero", "folder.csv"):
+            self.assertIn("geodrill-report: %s: not a regular file, skipped" % name, err)
+        self.assertIn("1 pupil, 1 session from 4 files", err)
+        with open(os.path.join(self.d, "out.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("<bdi>pipe.csv</bdi> אינו קובץ רגיל", page)
+
+
 if __name__ == "__main__":
     DRILL, REPORT = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1] + sys.argv[3:])

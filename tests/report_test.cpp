@@ -157,40 +157,69 @@ TEST(ReportRecords, StartsAndOffsetsInEveryFormASpreadsheetSavesThem) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> rows;  // start, offset
-    std::vector<std::string> starts;                         // as read, by session number
-    std::string offset;                                      // of the first
+    std::vector<std::string> starts;                        // as read, by session number
+    std::string offset;                                     // of the first
     std::vector<Note::What> said;
   };
   using W = Note::What;
   const std::vector<Case> cases = {
-      {"the drill's own", {{"2026-12-03 12:09:47", "+02:00"}}, {"2026-12-03 12:09:47"}, "+02:00",
+      {"the drill's own",
+       {{"2026-12-03 12:09:47", "+02:00"}},
+       {"2026-12-03 12:09:47"},
+       "+02:00",
        {}},
-      {"LibreOffice, English", {{"2026-12-03 12:09:47", "02:00:00 AM"}}, {"2026-12-03 12:09:47"},
-       "+02:00", {}},
-      {"LibreOffice, Hebrew", {{"2026-12-03 12:09:47", "02:00:00"}}, {"2026-12-03 12:09:47"},
-       "+02:00", {}},
-      {"behind UTC", {{"2026-12-03 12:09:47", "-05:00:00"}}, {"2026-12-03 12:09:47"}, "-05:00",
+      {"LibreOffice, English",
+       {{"2026-12-03 12:09:47", "02:00:00 AM"}},
+       {"2026-12-03 12:09:47"},
+       "+02:00",
        {}},
-      {"UTC as midnight", {{"2026-12-03 12:09:47", "12:00:00 AM"}}, {"2026-12-03 12:09:47"},
-       "+00:00", {}},
-      {"an offset past saving", {{"2026-12-03 12:09:47", "0.0833"}}, {"2026-12-03 12:09:47"}, "",
+      {"LibreOffice, Hebrew",
+       {{"2026-12-03 12:09:47", "02:00:00"}},
+       {"2026-12-03 12:09:47"},
+       "+02:00",
+       {}},
+      {"behind UTC", {{"2026-12-03 12:09:47", "-05:00:00"}}, {"2026-12-03 12:09:47"}, "-05:00", {}},
+      {"UTC as midnight",
+       {{"2026-12-03 12:09:47", "12:00:00 AM"}},
+       {"2026-12-03 12:09:47"},
+       "+00:00",
+       {}},
+      {"an offset past saving",
+       {{"2026-12-03 12:09:47", "0.0833"}},
+       {"2026-12-03 12:09:47"},
+       "",
        {W::Offset}},
       {"day first, told by a day over 12",
        {{"03/12/2026 12:09", "+02:00"}, {"15/12/2026 10:00", "+02:00"}},
-       {"2026-12-03 12:09:00", "2026-12-15 10:00:00"}, "+02:00", {}},
+       {"2026-12-03 12:09:00", "2026-12-15 10:00:00"},
+       "+02:00",
+       {}},
       {"month first, told by a day over 12",
        {{"12/3/2026 12:09 PM", "2:00"}, {"12/15/2026 10:00 AM", "2:00"}},
-       {"2026-12-03 12:09:00", "2026-12-15 10:00:00"}, "+02:00", {W::MonthFirst}},
+       {"2026-12-03 12:09:00", "2026-12-15 10:00:00"},
+       "+02:00",
+       {W::MonthFirst}},
       {"month first, told by the sessions' order",
-       {{"11/30/2026 12:09", "+02:00"}, {"12/01/2026 10:00", "+02:00"}, {"12/02/2026 10:00", "+02:00"}},
-       {"2026-11-30 12:09:00", "2026-12-01 10:00:00", "2026-12-02 10:00:00"}, "+02:00",
+       {{"11/30/2026 12:09", "+02:00"},
+        {"12/01/2026 10:00", "+02:00"},
+        {"12/02/2026 10:00", "+02:00"}},
+       {"2026-11-30 12:09:00", "2026-12-01 10:00:00", "2026-12-02 10:00:00"},
+       "+02:00",
        {W::MonthFirst}},
       {"day first, told by the sessions' order",
        {{"12/03/2026 12:09", "+02:00"}, {"01/04/2026 10:00", "+02:00"}},
-       {"2026-03-12 12:09:00", "2026-04-01 10:00:00"}, "+02:00", {}},
-      {"cannot tell", {{"03/12/2026 12:09", "+02:00"}}, {"2026-12-03 12:09:00"}, "+02:00",
+       {"2026-03-12 12:09:00", "2026-04-01 10:00:00"},
+       "+02:00",
+       {}},
+      {"cannot tell",
+       {{"03/12/2026 12:09", "+02:00"}},
+       {"2026-12-03 12:09:00"},
+       "+02:00",
        {W::DayFirstGuess}},
-      {"the same either way", {{"03/03/2026 12:09", "+02:00"}}, {"2026-03-03 12:09:00"}, "+02:00",
+      {"the same either way",
+       {{"03/03/2026 12:09", "+02:00"}},
+       {"2026-03-03 12:09:00"},
+       "+02:00",
        {}},
   };
   for (const Case& c : cases) {
@@ -214,11 +243,14 @@ TEST(ReportRecords, StartsAndOffsetsInEveryFormASpreadsheetSavesThem) {
 TEST(ReportRecords, CopiesAndPartsOfASessionInSeveralFilesCountOnce) {
   // A lab's file: dana's session 1 (three answers and its summary) and
   // yossi's, begun in the same minute on another machine.
-  const std::string a1 = "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,QZ4,,187,187,נכון,7.0,,,\r\n";
+  const std::string a1 =
+      "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,QZ4,,187,187,נכון,7.0,,,\r\n";
   const std::string a2 = "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,QZ1,,55,5,שגוי,3.2,,,\r\n";
-  const std::string a3 = "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,QZ4,,90,90,נכון,4.0,,,\r\n";
+  const std::string a3 =
+      "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,QZ4,,90,90,נכון,4.0,,,\r\n";
   const std::string as = "2026-12-03 12:09:47,+02:00,1,דנה,lab-3,1,זויות,סיכום,,,,,,3,2,66\r\n";
-  const std::string y1 = "2026-12-03 12:09:12,+02:00,1,יוסי,lab-4,1,זויות,QZ4,,187,187,נכון,7.0,,,\r\n";
+  const std::string y1 =
+      "2026-12-03 12:09:12,+02:00,1,יוסי,lab-4,1,זויות,QZ4,,187,187,נכון,7.0,,,\r\n";
   // The same rows as a spreadsheet saves them: seconds cut, offset a time.
   const auto saved = [](std::string row) {
     row.replace(16, 10, ":00,02:00:00");
@@ -235,16 +267,26 @@ TEST(ReportRecords, CopiesAndPartsOfASessionInSeveralFilesCountOnce) {
   const std::vector<Case> cases = {
       {"the original beside its saved copy",
        {{"lab.csv", kSecond + a1 + y1 + a2 + a3 + as},
-        {"lab (saved).csv", kSecond.substr(3) + saved(a1) + saved(y1) + saved(a2) + saved(a3) +
-                                saved(as)}},
-       3, W::Copies, 2},
+        {"lab (saved).csv",
+         kSecond.substr(3) + saved(a1) + saved(y1) + saved(a2) + saved(a3) + saved(as)}},
+       3,
+       W::Copies,
+       2},
       {"split in the middle of a session",
-       {{"lab 1.csv", kSecond + a1 + y1 + a2}, {"lab 2.csv", kSecond + a3 + as}}, 3, W::Joined, 1},
+       {{"lab 1.csv", kSecond + a1 + y1 + a2}, {"lab 2.csv", kSecond + a3 + as}},
+       3,
+       W::Joined,
+       1},
       {"split, and one half saved again",
-       {{"lab 1.csv", kSecond + a1 + y1 + a2}, {"lab 2.csv", kSecond + saved(a3) + saved(as)}}, 3,
-       W::Joined, 1},
-      {"an earlier copy", {{"lab.csv", kSecond + a1 + y1 + a2 + a3 + as}, {"old.csv", kSecond + a1}},
-       3, W::Copies, 1},
+       {{"lab 1.csv", kSecond + a1 + y1 + a2}, {"lab 2.csv", kSecond + saved(a3) + saved(as)}},
+       3,
+       W::Joined,
+       1},
+      {"an earlier copy",
+       {{"lab.csv", kSecond + a1 + y1 + a2 + a3 + as}, {"old.csv", kSecond + a1}},
+       3,
+       W::Copies,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,8 +335,8 @@ TEST(ReportSummary, GradesAreTheSummaryRowsElseCountedAndKindsMissedMostComeFirs
   EXPECT_EQ(c.kinds[0].asked, 3);
   EXPECT_EQ(c.kinds[0].right, 1);
   ASSERT_EQ(c.pupils[0].kinds.size(), 2u);
-  const report::PupilKind& missed = c.pupils[0].kinds[0].wrong.empty() ? c.pupils[0].kinds[1]
-                                                                         : c.pupils[0].kinds[0];
+  const report::PupilKind& missed =
+      c.pupils[0].kinds[0].wrong.empty() ? c.pupils[0].kinds[1] : c.pupils[0].kinds[0];
   ASSERT_EQ(missed.wrong.size(), 2u);
   EXPECT_EQ(missed.wrong[0].typed, "5");  // oldest first
   ASSERT_EQ(c.pupils[0].days.size(), 2u);
@@ -307,26 +349,29 @@ std::string session_rows(const std::string& pupil, int number, const std::string
                          const std::string& ex, int answers, int right) {
   std::string out;
   for (int i = 0; i < answers; ++i)
-    out += "2026-12-" + day + " 10:00:00,+02:00," + std::to_string(number) + "," + pupil +
-           ",lab," + std::to_string(ch) + ",פרק," + ex + ",,40," + (i < right ? "40" : "41") +
-           "," + (i < right ? "נכון" : "שגוי") + ",6.0,,,\r\n";
+    out += "2026-12-" + day + " 10:00:00,+02:00," + std::to_string(number) + "," + pupil + ",lab," +
+           std::to_string(ch) + ",פרק," + ex + ",,40," + (i < right ? "40" : "41") + "," +
+           (i < right ? "נכון" : "שגוי") + ",6.0,,,\r\n";
   return out;
 }
 
 TEST(ReportSummary, WhoNeedsHelpComesWeakestFirstOnEnoughAnswers) {
-  const std::string text =
-      kSecond +
-      // אבי: 5 of 12 in chapter 1, then 9 of 10: 14 of 22, not weak.
-      session_rows("אבי", 1, "01", 1, "QZ1", 12, 5) + session_rows("אבי", 2, "02", 1, "QZ1", 10, 9) +
-      // בני: 5 of 10 in chapter 2; 9 of 10 in chapter 1.
-      session_rows("בני", 1, "01", 2, "QS1", 10, 5) + session_rows("בני", 1, "01", 1, "QZ1", 10, 9) +
-      // גילה: 0 of 6: too few answers to judge.
-      session_rows("גילה", 1, "01", 1, "QZ1", 6, 0) +
-      // דנה: 3 of 10 in chapter 4 of one kind, and 10 of 10 of another:
-      // the chapter is 65, the kind 30.
-      session_rows("דנה", 1, "01", 4, "QR1", 10, 3) + session_rows("דנה", 2, "02", 4, "QR4", 10, 10) +
-      // הדס: 6 of 20, then 18 of 20: rising, and 24 of 40 (60) is not weak.
-      session_rows("הדס", 1, "01", 3, "QS10", 20, 6) + session_rows("הדס", 2, "02", 3, "QS10", 20, 18);
+  const std::string text = kSecond +
+                           // אבי: 5 of 12 in chapter 1, then 9 of 10: 14 of 22, not weak.
+                           session_rows("אבי", 1, "01", 1, "QZ1", 12, 5) +
+                           session_rows("אבי", 2, "02", 1, "QZ1", 10, 9) +
+                           // בני: 5 of 10 in chapter 2; 9 of 10 in chapter 1.
+                           session_rows("בני", 1, "01", 2, "QS1", 10, 5) +
+                           session_rows("בני", 1, "01", 1, "QZ1", 10, 9) +
+                           // גילה: 0 of 6: too few answers to judge.
+                           session_rows("גילה", 1, "01", 1, "QZ1", 6, 0) +
+                           // דנה: 3 of 10 in chapter 4 of one kind, and 10 of 10 of another:
+                           // the chapter is 65, the kind 30.
+                           session_rows("דנה", 1, "01", 4, "QR1", 10, 3) +
+                           session_rows("דנה", 2, "02", 4, "QR4", 10, 10) +
+                           // הדס: 6 of 20, then 18 of 20: rising, and 24 of 40 (60) is not weak.
+                           session_rows("הדס", 1, "01", 3, "QS10", 20, 6) +
+                           session_rows("הדס", 2, "02", 3, "QS10", 20, 18);
   const report::ClassSummary c = report::summarise(read({{"lab.csv", text}}));
   std::vector<std::string> order;
   for (const report::HelpLine& h : c.help) order.push_back(c.pupils[h.pupil].name);
@@ -352,9 +397,9 @@ TEST(ReportSummary, WhoNeedsHelpComesWeakestFirstOnEnoughAnswers) {
   ASSERT_EQ(c.too_few.size(), 1u);
   EXPECT_EQ(c.pupils[c.too_few[0]].name, "גילה");
   // A kind asked in two chapters is counted in each.
-  const report::ClassSummary two = report::summarise(
-      read({{"lab.csv", kSecond + session_rows("אבי", 1, "01", 1, "QZ5", 10, 2) +
-                            session_rows("אבי", 2, "02", 9, "QZ5", 10, 10)}}));
+  const report::ClassSummary two =
+      report::summarise(read({{"lab.csv", kSecond + session_rows("אבי", 1, "01", 1, "QZ5", 10, 2) +
+                                              session_rows("אבי", 2, "02", 9, "QZ5", 10, 10)}}));
   ASSERT_EQ(two.kinds.size(), 2u);
   EXPECT_EQ(two.kinds[0].chapter, 1);
   EXPECT_EQ(two.kinds[0].right, 2);

@@ -185,15 +185,13 @@ std::string note_hebrew(const Note& n, const Name& name, const Text& text) {
              (n.count == 1 ? " שורה" : " שורות") +
              " (גיליון אלקטרוני שמר אותה כשעה); המפגשים נקראו בלעדיה.";
     case Note::What::MonthFirst:
-      return "בקובץ " + f +
-             " התאריכים כתובים חודש לפני יום (כמו בארצות הברית), ונקראו כך.";
+      return "בקובץ " + f + " התאריכים כתובים חודש לפני יום (כמו בארצות הברית), ונקראו כך.";
     case Note::What::DayFirstGuess:
       return "בקובץ " + f +
              " אי אפשר לדעת אם התאריכים כתובים יום לפני חודש או חודש לפני יום; הם נקראו "
              "יום לפני חודש. בדקו את התאריכים של הקובץ הזה.";
     case Note::What::MixedDates:
-      return "בקובץ " + f + " " + count +
-             (n.count == 1 ? " שורה כתובה" : " שורות כתובות") +
+      return "בקובץ " + f + " " + count + (n.count == 1 ? " שורה כתובה" : " שורות כתובות") +
              " בסדר תאריך אחר משאר הקובץ, ודולגו.";
     case Note::What::Copies:
       return (n.count == 1 ? std::string("מפגש אחד בקובץ ") + f + " הוא העתק של מפגש"
@@ -210,8 +208,8 @@ std::string note_hebrew(const Note& n, const Name& name, const Text& text) {
       return "הקריאה נעצרה אחרי " + count + " שורות, הגבול של הדוח: " + f +
              " והקבצים שאחריו לא נקראו במלואם.";
     case Note::What::SessionLimit:
-      return "בקובץ " + f + " " + count + " שורות של מפגשים מעבר ל־" +
-             std::to_string(n.line) + " מפגשים, הגבול של הדוח, לא נקראו.";
+      return "בקובץ " + f + " " + count + " שורות של מפגשים מעבר ל־" + std::to_string(n.line) +
+             " מפגשים, הגבול של הדוח, לא נקראו.";
   }
   return text(n.file);
 }
@@ -247,34 +245,33 @@ void help(std::string& out, const ClassSummary& c) {
          "%, החלשים תחילה. פרק או סוג נשקלים רק אם יש בהם " + std::to_string(kMinAnswers) +
          " תשובות לפחות; סוג שנשאל בשני פרקים נספר בכל אחד מהם.</p>";
   if (c.help.empty()) {
-    out += "<p>אין תלמיד שנכונותו בפרק או בסוג תרגיל נמוכה מ־" + std::to_string(kWeak) +
-           "% על " + std::to_string(kMinAnswers) + " תשובות לפחות.</p>";
+    out += "<p>אין תלמיד שנכונותו בפרק או בסוג תרגיל נמוכה מ־" + std::to_string(kWeak) + "% על " +
+           std::to_string(kMinAnswers) + " תשובות לפחות.</p>";
   } else {
-    out += "<div class=\"wide\"><table class=\"help\"><thead><tr><th>תלמיד</th>"
-           "<th>הפרקים החלשים</th><th>סוגי התרגילים החלשים</th></tr></thead><tbody>";
+    out +=
+        "<div class=\"wide\"><table class=\"help\"><thead><tr><th>תלמיד</th>"
+        "<th>הפרקים החלשים</th><th>סוגי התרגילים החלשים</th></tr></thead><tbody>";
     for (const HelpLine& h : c.help) {
       const Pupil& p = c.pupils[h.pupil];
       out += "<tr><th>" + bdi(p.name) + "</th><td><ul>";
       for (const Weak& w : h.chapters) {
-        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share),
-            "%</span> ", html_text(chapter_name(c, w.chapter)), " <small>(",
-            answers_text(w.answers), ")</small>");
+        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share), "%</span> ",
+            html_text(chapter_name(c, w.chapter)), " <small>(", answers_text(w.answers),
+            ")</small>");
         if (w.trend != Trend::Unknown) put(out, " <small>", trend_text(w.trend), "</small>");
         out += "</li>";
       }
       out += "</ul></td><td><ul>";
       for (const Weak& w : h.kinds)
-        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share),
-            "%</span> ", bdi(c.kind_names[static_cast<std::size_t>(w.kind)]), " <small>(",
-            html_text(chapter_name(c, w.chapter)), ", ", answers_text(w.answers),
-            ")</small></li>");
+        put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share), "%</span> ",
+            bdi(c.kind_names[static_cast<std::size_t>(w.kind)]), " <small>(",
+            html_text(chapter_name(c, w.chapter)), ", ", answers_text(w.answers), ")</small></li>");
       out += "</ul></td></tr>";
     }
     out += "</tbody></table></div>";
   }
   if (!c.too_few.empty()) {
-    out += "<p>עדיין מעט מדי תשובות לשפוט (פחות מ־" + std::to_string(kMinAnswers) +
-           " בכל פרק): ";
+    out += "<p>עדיין מעט מדי תשובות לשפוט (פחות מ־" + std::to_string(kMinAnswers) + " בכל פרק): ";
     for (std::size_t i = 0; i < c.too_few.size(); ++i) {
       if (i > 0) out += ", ";
       out += bdi(c.pupils[c.too_few[i]].name);

@@ -158,8 +158,10 @@ std::optional<RawStart> parse_raw_start(std::string_view s) {
       const std::size_t b = p;
       parts[k] = number_at(s, p, 4);
       if (parts[k] < 0 || (k < 2 && p - b > 2)) return {};
-      if (k == 2 && p - b == 2) parts[k] += 2000;
-      else if (k == 2 && p - b != 4) return {};
+      if (k == 2 && p - b == 2)
+        parts[k] += 2000;
+      else if (k == 2 && p - b != 4)
+        return {};
       if (k < 2) {
         if (p >= s.size() || (s[p] != '/' && s[p] != '.' && s[p] != '-')) return {};
         if (k == 1 && s[p] != sep) return {};
@@ -240,7 +242,18 @@ bool parse_offset_text(std::string_view s, std::string& offset) {
   return true;
 }
 
-enum class Fault { None, Width, Start, Number, Chapter, Exercise, Summary, Result, Answer, Seconds };
+enum class Fault {
+  None,
+  Width,
+  Start,
+  Number,
+  Chapter,
+  Exercise,
+  Summary,
+  Result,
+  Answer,
+  Seconds
+};
 
 // In the words of any layout: a sheet may mix them.
 enum class Outcome { Right, Wrong, Unanswered };
@@ -397,8 +410,8 @@ class FileReader {
       const auto asked = whole(at(Column::Asked));
       const auto right = whole(at(Column::RightCount));
       const auto grade = whole(at(Column::Grade));
-      if (!asked || !right || !grade || *asked < 1 || *right < 0 || *right > *asked ||
-          *grade < 0 || *grade > 100 || *asked > 1'000'000)
+      if (!asked || !right || !grade || *asked < 1 || *right < 0 || *right > *asked || *grade < 0 ||
+          *grade > 100 || *asked > 1'000'000)
         return fail(Fault::Summary);
       score = Score{static_cast<int>(*asked), static_cast<int>(*right), static_cast<int>(*grade)};
       hash.add("=").add(*asked).add(*right).add(*grade);
@@ -465,8 +478,10 @@ class FileReader {
     }
     Part& part = parts_[si];
     Session& s = part.s;
-    if (!offset_ok) ++part.bad_offsets;
-    else if (!offset.empty()) s.offset = offset;
+    if (!offset_ok)
+      ++part.bad_offsets;
+    else if (!offset.empty())
+      s.offset = offset;
 
     const std::uint64_t h = hash.value();
     s.prefix.push_back((s.prefix.empty() ? 0 : s.prefix.back()) * kBase + h);
@@ -540,10 +555,11 @@ class FileReader {
     }
     std::vector<Note>& notes = st_.out.notes;
     if (bad_rows > 0) {
-      static constexpr const char* kWhy[] = {
-          "",       "fields past the last column", "start",    "session number",
-          "chapter", "exercise",                   "summary", "result",
-          "answer", "seconds"};
+      static constexpr const char* kWhy[] = {"",        "fields past the last column",
+                                             "start",   "session number",
+                                             "chapter", "exercise",
+                                             "summary", "result",
+                                             "answer",  "seconds"};
       notes.push_back({Note::What::Rows, file_, "", bad_rows,
                        first_fault == Fault::None ? 0 : first_bad_line,
                        first_fault == Fault::None ? std::string("start")
@@ -663,8 +679,8 @@ void Reader::add(std::string_view name, ::record::Source source) {
   ::record::CsvReader reader(std::move(source), {st.limits.field_bytes, st.limits.fields});
   std::vector<std::string> row;
   if (!reader.next_row(row) || (row.size() == 1 && trim(row[0]).empty() && !reader.next_row(row))) {
-    st.out.notes.push_back({reader.error() != 0 ? Note::What::Unreadable : Note::What::Empty,
-                            shown, "", 0, 0, ""});
+    st.out.notes.push_back(
+        {reader.error() != 0 ? Note::What::Unreadable : Note::What::Empty, shown, "", 0, 0, ""});
     return;
   }
   const auto layout = ::record::layout_of(row, ::record::Match::SavedAgain);

@@ -87,20 +87,20 @@ struct Session {
 // done without, dates read month first, copies merged, halves joined.
 struct Note {
   enum class What {
-    Unreadable,    // detail: why, in English
-    NotRegular,    // a FIFO, a device: not read
-    Empty,         // skipped whole
-    NotRecord,     // skipped whole
-    Rows,          // count rows did not parse; line: the first; detail: its cause
-    Offset,        // count rows' time zone not readable, done without
-    MonthFirst,    // the file's dates are month first, and read so
-    DayFirstGuess, // the file cannot tell; read day first
-    MixedDates,    // both orders in one file: count rows read the other way skipped
-    Copies,        // count sessions of file are copies of sessions of other, counted once
-    Joined,        // count sessions split between file and other, joined
-    Overlap,       // count answers in both parts of a joined session, counted twice
-    RowLimit,      // reading stopped at the row limit
-    SessionLimit,  // rows of further sessions skipped
+    Unreadable,     // detail: why, in English
+    NotRegular,     // a FIFO, a device: not read
+    Empty,          // skipped whole
+    NotRecord,      // skipped whole
+    Rows,           // count rows did not parse; line: the first; detail: its cause
+    Offset,         // count rows' time zone not readable, done without
+    MonthFirst,     // the file's dates are month first, and read so
+    DayFirstGuess,  // the file cannot tell; read day first
+    MixedDates,     // both orders in one file: count rows read the other way skipped
+    Copies,         // count sessions of file are copies of sessions of other, counted once
+    Joined,         // count sessions split between file and other, joined
+    Overlap,        // count answers in both parts of a joined session, counted twice
+    RowLimit,       // reading stopped at the row limit
+    SessionLimit,   // rows of further sessions skipped
   };
   What what = What::Rows;
   std::string file;

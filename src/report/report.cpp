@@ -27,8 +27,9 @@ std::string english(const Note& n) {
     case Note::What::Rows:
       return f + ": " + rows_text(n.count) + (n.count == 1 ? " does" : " do") +
              " not parse, skipped" +
-             (n.line > 0 ? " (the first on line " + std::to_string(n.line) + ": its " + n.detail + ")"
-                         : "");
+             (n.line > 0
+                  ? " (the first on line " + std::to_string(n.line) + ": its " + n.detail + ")"
+                  : "");
     case Note::What::Offset:
       return f + ": the time zone of " + rows_text(n.count) +
              " is not readable (a spreadsheet took it for a time of day); read without it";
@@ -39,8 +40,9 @@ std::string english(const Note& n) {
     case Note::What::MixedDates:
       return f + ": " + rows_text(n.count) + " with dates the other way round, skipped";
     case Note::What::Copies:
-      return f + ": " + std::to_string(n.count) + (n.count == 1 ? " session is a copy" : " sessions are copies") +
-             " of " + n.other + "'s, counted once";
+      return f + ": " + std::to_string(n.count) +
+             (n.count == 1 ? " session is a copy" : " sessions are copies") + " of " + n.other +
+             "'s, counted once";
     case Note::What::Joined:
       return f + " and " + n.other + ": " + std::to_string(n.count) +
              (n.count == 1 ? " session" : " sessions") + " split between them, joined";

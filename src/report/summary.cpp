@@ -74,7 +74,8 @@ Trend trend_of(std::int64_t recent_answered, std::int64_t recent_right,
                std::int64_t earlier_answered, std::int64_t earlier_right) {
   if (recent_answered < kMinAnswers || earlier_answered < kMinAnswers) return Trend::Unknown;
   // Percentage points between the two shares, compared without rounding.
-  const std::int64_t d = 100 * recent_right * earlier_answered - 100 * earlier_right * recent_answered;
+  const std::int64_t d =
+      100 * recent_right * earlier_answered - 100 * earlier_right * recent_answered;
   const std::int64_t step = 10 * recent_answered * earlier_answered;
   return d >= step ? Trend::Rising : d <= -step ? Trend::Falling : Trend::Steady;
 }
@@ -254,9 +255,8 @@ ClassSummary summarise(Records records) {
     for (const Weak& w : h.kinds) h.worst = std::min(h.worst, w.share);
     out.help.push_back(std::move(h));
   }
-  std::stable_sort(out.help.begin(), out.help.end(), [](const HelpLine& a, const HelpLine& b) {
-    return a.worst < b.worst;
-  });
+  std::stable_sort(out.help.begin(), out.help.end(),
+                   [](const HelpLine& a, const HelpLine& b) { return a.worst < b.worst; });
 
   // The kinds missed most first: the lowest share right, then the most asked.
   std::sort(out.kinds.begin(), out.kinds.end(), [&](const KindLine& a, const KindLine& b) {

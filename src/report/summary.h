@@ -82,7 +82,7 @@ struct Weak {
 };
 
 struct HelpLine {
-  std::size_t pupil = 0;  // into ClassSummary::pupils
+  std::size_t pupil = 0;              // into ClassSummary::pupils
   std::vector<Weak> chapters, kinds;  // the weakest first, at most three each
   int worst = 100;
 };
@@ -95,8 +95,8 @@ struct KindLine {
 };
 
 struct ClassSummary {
-  std::vector<Pupil> pupils;   // in the order of their names
-  std::vector<HelpLine> help;  // who needs help, the weakest first
+  std::vector<Pupil> pupils;         // in the order of their names
+  std::vector<HelpLine> help;        // who needs help, the weakest first
   std::vector<std::size_t> too_few;  // pupils with no chapter of kMinAnswers answers
   std::vector<int> chapters;         // the chapters anyone played, in order
   std::vector<KindLine> kinds;       // the least right first

@@ -100,6 +100,8 @@ describe('the page makes the report the command makes', () => {
     await page.setInputFiles('#files', [...files].reverse().map((f) => join(scratch, f)));
     const got = await made(page);
     assert.equal(got.pupils, 3);
+    // The status line says what the report's top says about the files.
+    assert.match(await page.locator('#status').textContent(), /letter\.csv\u2069? אינו קובץ רישום/);
     sameText(got.html, want.html, 'the HTML');
     sameText(got.csv, want.csv, 'the CSV');
     // The view shows it, and the buttons hand out the same bytes.

@@ -38,8 +38,8 @@ void report_clear() {
 
 // name: NUL-terminated UTF-8; data: the file's bytes, read before this returns.
 void report_add(const char* name, const char* data, int size) {
-  reader()->add(name, record::over(std::string_view(
-                          data, size > 0 ? static_cast<std::size_t>(size) : 0)));
+  reader()->add(
+      name, record::over(std::string_view(data, size > 0 ? static_cast<std::size_t>(size) : 0)));
 }
 
 int report_make() {
