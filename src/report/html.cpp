@@ -409,21 +409,21 @@ void notes(std::string& out, const ClassSummary& c) {
   out += "</ul></section>";
 }
 
-std::string sheet_text(const std::string& s) {
-  // A cell a spreadsheet would take for a formula stays text.
-  if (!s.empty() &&
-      (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r'))
-    return "'" + s;
-  return s;
-}
-
 }  // namespace
 
-std::string html_text(std::string_view s) {
+namespace {
+
+// Broken UTF-8 and control characters replaced; markup escaped when asked.
+std::string clean(std::string_view s, bool markup) {
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80 && !markup) {
+      out += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
     if (c < 0x80) {
       switch (c) {
         case '&':
@@ -470,9 +470,27 @@ std::string html_text(std::string_view s) {
   return out;
 }
 
+}  // namespace
+
+std::string html_text(std::string_view s) {
+  return clean(s, true);
+}
+
+namespace {
+
+// A cell of the class table: valid UTF-8 without control characters, and
+// text that a spreadsheet would take for a formula kept as text.
+std::string sheet_text(const std::string& text) {
+  std::string s = clean(text, false);
+  if (!s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@')) return "'" + s;
+  return s;
+}
+
+}  // namespace
+
 std::vector<std::string> note_lines(const ClassSummary& c) {
   // Names set apart by isolates, as a line of text shows them.
-  const auto name = [](const std::string& s) { return "\u2068" + html_text(s) + "\u2069"; };
+  const auto name = [](const std::string& s) { return "\u2068" + clean(s, false) + "\u2069"; };
   const auto text = [](const std::string& s) { return std::string(s); };
   std::vector<std::string> lines;
   lines.reserve(c.notes.size());

@@ -100,6 +100,8 @@ ClassSummary summarise(Records records) {
     if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();
     if (a.number != b.number) return a.number < b.number;
     if (a.display != b.display) return name_less(a.display, b.display);
+    if (a.pupil != b.pupil) return a.pupil < b.pupil;
+    if (a.machine != b.machine) return a.machine < b.machine;
     return name_less(a.file, b.file);
   });
   std::unordered_map<std::string, std::size_t> pupil_index;
@@ -221,11 +223,13 @@ ClassSummary summarise(Records records) {
   for (std::size_t i : order) sorted.push_back(std::move(out.pupils[i]));
   out.pupils = std::move(sorted);
 
-  const auto weaker = [](const Weak& a, const Weak& b) {
+  const auto weaker = [&](const Weak& a, const Weak& b) {
     if (a.share != b.share) return a.share < b.share;
     if (a.answers != b.answers) return a.answers > b.answers;
     if (a.chapter != b.chapter) return a.chapter < b.chapter;
-    return a.kind < b.kind;
+    if (a.kind < 0 || b.kind < 0) return a.kind < b.kind;
+    return out.kind_names[static_cast<std::size_t>(a.kind)] <
+           out.kind_names[static_cast<std::size_t>(b.kind)];
   };
   for (std::size_t pi = 0; pi < out.pupils.size(); ++pi) {
     const Pupil& p = out.pupils[pi];
