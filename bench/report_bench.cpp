@@ -10,8 +10,8 @@
 //                                        30 pupils, sessions of 31 rows)
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -131,8 +131,9 @@ int write_lab(long rows, const char* path) {
         const int answer = 10 + static_cast<int>(next_random(300));
         const bool ok = next_random(10) < 7;
         right += ok ? 1 : 0;
-        std::snprintf(buf, sizeof buf, "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n",
-                      start, session, pupil, ch, kNames[ch], id, answer, ok ? answer : answer + 1,
+        std::snprintf(buf, sizeof buf,
+                      "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n", start, session,
+                      pupil, ch, kNames[ch], id, answer, ok ? answer : answer + 1,
                       ok ? "נכון" : "שגוי", static_cast<double>(20 + next_random(400)) / 10.0);
         out += buf;
       }

@@ -3,16 +3,19 @@
 // again in pieces of every size the first byte picks (a stream's reads end
 // anywhere): the two readings give the same sessions, every start read is
 // a real date and time, no count goes below zero or past what it counts,
-// and every note names its file.
+// every note names its file, and letting go of old wrong answers on the
+// way changes nothing the report shows.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.h"
 #include "record/csv.h"
 #include "report/records.h"
+#include "report/report.h"
 
 namespace {
 
@@ -39,14 +42,15 @@ std::string shown(const report::Records& r) {
   for (const report::Session& s : r.sessions) {
     out += s.display + '|' + s.start + '|' + s.offset + '|' + s.number + '|' +
            std::to_string(s.rows) + '\n';
-    for (const report::Tally& t : s.chapters)
-      out += std::to_string(t.answered) + ',' + std::to_string(t.right) + ',' +
-             std::to_string(t.tenths) + ';';
-    for (const report::KindTally& k : s.kinds) {
+    for (const report::ChapterPart& c : s.chapters)
+      out += std::to_string(c.chapter) + ':' + std::to_string(c.tally.answered) + ',' +
+             std::to_string(c.tally.right) + ',' + std::to_string(c.tally.tenths) +
+             (c.summary ? '=' + std::to_string(c.summary->grade) : "") + ';';
+    for (const report::KindTally& k : s.kinds)
       out += r.kinds[static_cast<std::size_t>(k.kind)] + ':' + std::to_string(k.asked) + '/' +
              std::to_string(k.right) + '+' + std::to_string(k.wrong_more);
-      for (const report::WrongAnswer& w : k.wrong) out += '[' + w.right + '=' + w.typed + ']';
-    }
+    for (const report::WrongAnswer& w : s.wrong)
+      out += '[' + std::to_string(w.kind) + ':' + std::to_string(w.right) + '=' + w.typed + ']';
     out += '\n';
   }
   for (const report::Note& n : r.notes)
@@ -80,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const report::Records b = pieces.finish();
   check(shown(a) == shown(b));
 
+  // Letting go of old wrong answers at every row shows the same report.
+  report::ReadLimits often = limits;
+  often.prune_from = 1;
+  report::Reader pruned(often);
+  pruned.add("a.csv", record::over(text));
+  check(report::make_report(pruned.finish()).html == report::make_report(report::Records(a)).html);
+
   check(a.sessions.size() <= limits.sessions);
   for (const report::Session& s : a.sessions) {
     check(is_start(s.start));
@@ -87,16 +98,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!s.number.empty() && s.number[0] != '0');
     check(s.rows >= 1);
     std::int64_t answered = 0;
-    for (const report::Tally& t : s.chapters) {
+    for (const report::ChapterPart& c : s.chapters) {
+      const report::Tally& t = c.tally;
+      check(c.chapter >= 1 && c.chapter <= 9 && s.find(c.chapter) == &c);
       check(t.right >= 0 && t.right <= t.answered && t.timed <= t.answered && t.tenths >= 0);
       answered += t.answered;
     }
     check(answered <= s.rows);
     std::int64_t asked = 0;
-    for (const report::KindTally& k : s.kinds) {
+    std::vector<std::int64_t> kept(s.kinds.size(), 0);
+    for (const report::WrongAnswer& w : s.wrong) {
+      check(w.kind < s.kinds.size() && w.row < s.rows);
+      ++kept[w.kind];
+    }
+    for (std::size_t i = 0; i < s.kinds.size(); ++i) {
+      const report::KindTally& k = s.kinds[i];
       check(k.right >= 0 && k.right <= k.asked && k.chapter >= 1 && k.chapter <= 9);
-      check(static_cast<std::int64_t>(k.wrong.size()) + k.wrong_more == k.asked - k.right);
-      check(k.wrong.size() <= static_cast<std::size_t>(report::kWrongKept));
+      check(kept[i] + k.wrong_more == k.asked - k.right);
+      check(kept[i] <= report::kWrongKept);
       asked += k.asked;
     }
     check(asked == answered);

@@ -82,18 +82,19 @@ TEST(ReportRecords, BothLayoutsAsWrittenAndAsASpreadsheetSavesThem) {
     EXPECT_EQ(s.display, c.text.find("דנה") != std::string::npos ? "דנה" : "dana");
     EXPECT_EQ(s.start.substr(0, 16), "2026-12-20 09:37");
     EXPECT_EQ(s.offset, "+02:00");
-    EXPECT_EQ(s.chapters[1].answered, 2);
-    EXPECT_EQ(s.chapters[1].right, 1);
-    EXPECT_EQ(s.chapters[1].tenths, 70 + 32);
+    EXPECT_EQ(s.find(1)->tally.answered, 2);
+    EXPECT_EQ(s.find(1)->tally.right, 1);
+    EXPECT_EQ(s.find(1)->tally.tenths, 70 + 32);
     const report::KindTally* four = kind(r, s, "זוית רביעית מסביב לנקודה");
     const report::KindTally* next = kind(r, s, "זוית צמודה");
     ASSERT_TRUE(four && next);
     EXPECT_EQ(four->right, 1);
-    ASSERT_EQ(next->wrong.size(), 1u);
-    EXPECT_EQ(next->wrong[0].typed, "");
-    EXPECT_EQ(next->wrong[0].right, "55");
-    ASSERT_TRUE(s.summaries[1].has_value());
-    EXPECT_EQ(s.summaries[1]->grade, 50);
+    ASSERT_EQ(s.wrong.size(), 1u);
+    EXPECT_EQ(&s.kinds[s.wrong[0].kind], next);
+    EXPECT_EQ(s.wrong[0].typed, "");
+    EXPECT_EQ(s.wrong[0].right, 55);
+    ASSERT_TRUE(s.find(1)->summary.has_value());
+    EXPECT_EQ(s.find(1)->summary->grade, 50);
     EXPECT_EQ(r.chapter_names[1], "זויות");
   }
 }
@@ -118,7 +119,7 @@ TEST(ReportRecords, FilesAndRowsThatAreNoRecordAreNamedAndCounted) {
   EXPECT_EQ(notes(r, Note::What::NotRecord), (P{{"letter.txt", 0}, {"near.csv", 0}}));
   EXPECT_EQ(notes(r, Note::What::Rows), (P{{"damaged.csv", 5}}));
   ASSERT_EQ(r.sessions.size(), 1u);
-  EXPECT_EQ(r.sessions[0].chapters[1].answered, 1);
+  EXPECT_EQ(r.sessions[0].find(1)->tally.answered, 1);
 }
 
 TEST(ReportRecords, ASessionInTwoFilesCountsOnceAndTwoSessionsOfOneSecondStayTwo) {
@@ -136,8 +137,8 @@ TEST(ReportRecords, ASessionInTwoFilesCountsOnceAndTwoSessionsOfOneSecondStayTwo
   ASSERT_EQ(r.sessions.size(), 2u);
   for (const auto& s : r.sessions) {
     if (s.display == "dana") {
-      EXPECT_EQ(s.chapters[1].answered, 2);
-      EXPECT_TRUE(s.summaries[1].has_value());
+      EXPECT_EQ(s.find(1)->tally.answered, 2);
+      EXPECT_TRUE(s.find(1)->summary.has_value());
     } else {
       EXPECT_EQ(s.display, "yossi");
     }
@@ -297,9 +298,9 @@ TEST(ReportRecords, CopiesAndPartsOfASessionInSeveralFilesCountOnce) {
       ASSERT_EQ(r.sessions.size(), 2u);
       for (const report::Session& s : r.sessions) {
         if (s.pupil != "דנה") continue;
-        EXPECT_EQ(s.chapters[1].answered, c.dana_answers);
+        EXPECT_EQ(s.find(1)->tally.answered, c.dana_answers);
         EXPECT_EQ(s.start, "2026-12-03 12:09:47");
-        EXPECT_EQ(s.summaries[1]->grade, 66);
+        EXPECT_EQ(s.find(1)->summary->grade, 66);
       }
       ASSERT_EQ(r.notes.size(), 1u);
       EXPECT_EQ(r.notes[0].what, c.said);
@@ -404,6 +405,37 @@ TEST(ReportSummary, WhoNeedsHelpComesWeakestFirstOnEnoughAnswers) {
   EXPECT_EQ(two.kinds[0].chapter, 1);
   EXPECT_EQ(two.kinds[0].right, 2);
   EXPECT_EQ(two.kinds[1].chapter, 9);
+}
+
+TEST(ReportOutput, LettingGoOfOldWrongAnswersOnTheWayChangesNothing) {
+  // Many sessions of two pupils, some wrong answers of each kind in each,
+  // in two files, one a copy of part of the other that lost its seconds.
+  std::string lab = kSecond, copy = kSecond.substr(3);
+  for (int n = 1; n <= 40; ++n) {
+    const std::string pupil = n % 3 == 0 ? "יוסי" : "דנה";
+    const std::string day = (n < 10 ? "0" : "") + std::to_string(1 + n % 28);
+    const std::string rows =
+        session_rows(pupil, n, day, 1 + n % 3, n % 2 ? "QZ1" : "QZ4", 4 + n % 5, n % 4);
+    lab += rows;
+    if (n % 7 == 0) {
+      std::string saved = rows;
+      for (std::size_t at = 0; (at = saved.find(" 10:00:00,", at)) != std::string::npos;)
+        saved.replace(at, 10, " 10:00,");
+      copy += saved;
+    }
+  }
+  const auto made = [&](std::size_t prune_from) {
+    report::ReadLimits limits;
+    limits.prune_from = prune_from;
+    report::Reader reader(limits);
+    reader.add("lab.csv", record::over(lab));
+    reader.add("copy.csv", record::over(copy));
+    return report::make_report(reader.finish());
+  };
+  const report::ClassReport once = made(1'000'000), often = made(1);
+  EXPECT_EQ(once.html, often.html);
+  EXPECT_EQ(once.csv, often.csv);
+  EXPECT_NE(once.html.find("ועוד "), std::string::npos);  // some were let go
 }
 
 TEST(ReportOutput, NamesFromOutsideAreTextInTheReportAndInTheSheet) {

@@ -11,6 +11,11 @@ namespace report {
 
 namespace {
 
+// What a pupil's sheet shows of a long record: the grades of the latest
+// sessions in a chapter's chart, the time on task of the latest days.
+constexpr std::size_t kChartSessions = 30;
+constexpr std::size_t kDaysShown = 14;
+
 constexpr std::string_view kStyle = R"(
 *{box-sizing:border-box}
 body{font-family:"DejaVu Sans","Noto Sans Hebrew",Arial,sans-serif;font-size:11pt;color:#111;
@@ -110,7 +115,11 @@ std::string percent(std::int64_t part, std::int64_t whole) {
 // (left) to the latest, the grade axis from 0 to 100.
 void chart(std::string& out, const ChapterLine& line) {
   constexpr int kW = 240, kH = 78, kLeft = 26, kRight = 232, kTop = 8, kBottom = 62;
-  const std::size_t n = line.grades.size();
+  // The latest sessions only: a point apart, and the page stays small.
+  const std::size_t skip = line.grades.size() - std::min(line.grades.size(), kChartSessions);
+  const std::vector<GradePoint> grades(line.grades.begin() + static_cast<std::ptrdiff_t>(skip),
+                                       line.grades.end());
+  const std::size_t n = grades.size();
   auto x = [&](std::size_t i) {
     return n == 1 ? (kLeft + kRight) / 2 : kLeft + static_cast<int>((kRight - kLeft) * i / (n - 1));
   };
@@ -130,19 +139,19 @@ void chart(std::string& out, const ChapterLine& line) {
     out += "<polyline fill=\"none\" stroke=\"#111\" stroke-width=\"2\" points=\"";
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) out += ' ';
-      out += std::to_string(x(i)) + "," + std::to_string(y(line.grades[i].grade));
+      out += std::to_string(x(i)) + "," + std::to_string(y(grades[i].grade));
     }
     out += "\"/>";
   }
   for (std::size_t i = 0; i < n; ++i)
     out += "<circle cx=\"" + std::to_string(x(i)) + "\" cy=\"" +
-           std::to_string(y(line.grades[i].grade)) + "\" r=\"3\" fill=\"#111\"/>";
+           std::to_string(y(grades[i].grade)) + "\" r=\"3\" fill=\"#111\"/>";
   out += "<text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kH - 3) +
-         "\" font-size=\"10\" fill=\"#333\">" + date_of(line.grades.front().start) + "</text>";
+         "\" font-size=\"10\" fill=\"#333\">" + date_of(grades.front().start) + "</text>";
   if (n > 1)
     out += "<text x=\"" + std::to_string(kRight) + "\" y=\"" + std::to_string(kH - 3) +
-           "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" +
-           date_of(line.grades.back().start) + "</text>";
+           "\" font-size=\"10\" text-anchor=\"end\" fill=\"#333\">" + date_of(grades.back().start) +
+           "</text>";
   out += "</svg>";
 }
 
@@ -354,14 +363,24 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
   for (int ch : c.chapters) {
     const ChapterLine& line = p.chapters[ch];
     if (!line.played()) continue;
-    out += "<figure><figcaption>" + html_text(chapter_name(c, ch)) + "</figcaption>";
+    out += "<figure><figcaption>" + html_text(chapter_name(c, ch));
+    if (line.grades.size() > kChartSessions)
+      out += " (" + std::to_string(kChartSessions) + " המפגשים האחרונים)";
+    out += "</figcaption>";
     chart(out, line);
     out += "</figure>";
   }
   out += "</div>";
-  // Time on task: the seconds of the answers, each day.
+  // Time on task: the seconds of the answers, each day; the latest days.
   out += "<p class=\"days\"><b>זמן התרגול</b> (בתשובות, לפי יום): ";
-  for (std::size_t i = 0; i < p.days.size(); ++i) {
+  const std::size_t earlier = p.days.size() - std::min(p.days.size(), kDaysShown);
+  if (earlier > 0) {
+    std::int64_t tenths = 0;
+    for (std::size_t i = 0; i < earlier; ++i) tenths += p.days[i].tenths;
+    put(out, "עד ", date_of(p.days[earlier - 1].date), " ", minutes_text(tenths), " ב־",
+        std::to_string(earlier), earlier == 1 ? " יום" : " ימים");
+  }
+  for (std::size_t i = earlier; i < p.days.size(); ++i) {
     const Day& d = p.days[i];
     put(out, i > 0 ? "; " : "", "<span class=\"n\">", date_of(d.date), "</span> ",
         minutes_text(d.tenths), d.sessions == 1 ? " (מפגש אחד)" : "",

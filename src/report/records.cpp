@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -236,9 +237,9 @@ bool parse_offset_text(std::string_view s, std::string& offset) {
     return false;
   }
   if (h > 14 || mi % 15 != 0) return false;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", h == 0 && mi == 0 ? '+' : sign, h, mi);
-  offset = buf;
+  offset = {h == 0 && mi == 0 ? '+' : sign,   static_cast<char>('0' + h / 10),
+            static_cast<char>('0' + h % 10),  ':',
+            static_cast<char>('0' + mi / 10), static_cast<char>('0' + mi % 10)};
   return true;
 }
 
@@ -339,6 +340,19 @@ std::size_t overlap(const Session& a, const Session& b) {
 
 }  // namespace
 
+ChapterPart& Session::chapter(int c) {
+  for (ChapterPart& p : chapters)
+    if (p.chapter == c) return p;
+  chapters.push_back(ChapterPart{c, {}, {}});
+  return chapters.back();
+}
+
+const ChapterPart* Session::find(int c) const {
+  for (const ChapterPart& p : chapters)
+    if (p.chapter == c) return &p;
+  return nullptr;
+}
+
 std::string_view unguarded(std::string_view s) {
   if (s.size() >= 2 && s[0] == '\'' &&
       (s[1] == '=' || s[1] == '+' || s[1] == '-' || s[1] == '@' || s[1] == '\t' || s[1] == '\r'))
@@ -364,9 +378,82 @@ struct Reader::State {
   std::unordered_map<std::string, int> kind_ids;
   std::array<std::map<std::string, std::int64_t>, 10> chapter_names;
   bool row_limit_said = false;
+  std::size_t next_prune = 0;  // sessions held when their wrong answers are next let go
 };
 
 namespace {
+
+// Adds a wrong answer of s.kinds[kind], the oldest of that kind giving way
+// past kWrongKept.
+void keep_wrong(Session& s, std::uint32_t kind, WrongAnswer w) {
+  w.kind = kind;
+  std::size_t n = 0, oldest = s.wrong.size();
+  for (std::size_t i = 0; i < s.wrong.size(); ++i)
+    if (s.wrong[i].kind == kind && n++ == 0) oldest = i;
+  if (n >= static_cast<std::size_t>(kWrongKept)) {
+    s.wrong.erase(s.wrong.begin() + static_cast<std::ptrdiff_t>(oldest));
+    ++s.kinds[kind].wrong_more;
+  }
+  s.wrong.push_back(std::move(w));
+}
+
+// Lets go of the wrong answers that can no longer be among a pupil's
+// latest: those of a kind of which sessions begun in a later minute (other
+// sessions, whatever copies of them are merged later) hold kWrongKept
+// wrong answers already. Sessions whose start is not yet known take no
+// part. The latest wrong answers the report shows stay the same.
+void prune(std::vector<std::pair<std::string, Session*>>& known) {
+  std::sort(known.begin(), known.end(), [](const auto& a, const auto& b) {
+    if (a.second->display != b.second->display) return a.second->display < b.second->display;
+    return a.first > b.first;
+  });
+  std::map<std::pair<int, int>, std::int64_t> later;  // (chapter, kind): wrong answers
+  std::map<std::string, std::map<std::pair<int, int>, std::int64_t>> groups;
+  for (std::size_t i = 0; i < known.size();) {
+    const Session& first = *known[i].second;
+    later.clear();
+    // One pupil, minute by minute from the latest.
+    std::size_t j = i;
+    while (j < known.size() && known[j].second->display == first.display) {
+      const std::string& minute = known[j].first;
+      std::size_t e = j;
+      groups.clear();
+      for (; e < known.size() && known[e].second->display == first.display &&
+             known[e].first == minute;
+           ++e) {
+        Session& s = *known[e].second;
+        bool dropped = false;
+        for (KindTally& k : s.kinds) {
+          const auto at = later.find({k.chapter, k.kind});
+          if (!k.closed && at != later.end() && at->second >= kWrongKept) {
+            k.closed = true;
+            dropped = true;
+          }
+        }
+        if (dropped) {
+          std::vector<WrongAnswer> left;
+          for (WrongAnswer& w : s.wrong) {
+            if (s.kinds[w.kind].closed)
+              ++s.kinds[w.kind].wrong_more;
+            else
+              left.push_back(std::move(w));
+          }
+          s.wrong = std::move(left);
+        }
+        // A session's copies count once: the most any of them holds.
+        auto& g = groups[s.number + '\x1f' + s.pupil + '\x1f' + s.machine];
+        for (const KindTally& k : s.kinds) {
+          std::int64_t& n = g[{k.chapter, k.kind}];
+          n = std::max<std::int64_t>(n, k.asked - k.right);
+        }
+      }
+      for (const auto& [key, g] : groups)
+        for (const auto& [kind, n] : g) later[kind] += n;
+      j = e;
+    }
+    i = j;
+  }
+}
 
 // One file's rows into its sessions; the dates are read once the whole file
 // has told whether they are day or month first.
@@ -431,7 +518,11 @@ class FileReader {
       } else if (outcome != Outcome::Unanswered) {
         return fail(Fault::Seconds);
       }
-      const std::string_view known = chapters::kind_name(exercise);
+      if (exercise != last_exercise_) {
+        last_exercise_.assign(exercise);
+        last_known_ = chapters::kind_name(exercise);
+      }
+      const std::string_view known = last_known_;
       const std::string_view written = unguarded(at(Column::Kind));
       kind = !known.empty() ? known : !written.empty() ? written : exercise;
       hash.add(exercise).add(right_answer).add(without_leading_zeros(typed));
@@ -488,13 +579,14 @@ class FileReader {
     const std::uint32_t row_no = s.rows++;
     if (const std::string_view name = unguarded(at(Column::ChapterName)); !name.empty())
       ++st_.chapter_names[ch][std::string(name)];
+    ChapterPart& part_of_chapter = s.chapter(ch);
     if (score) {
-      s.summaries[ch] = *score;
+      part_of_chapter.summary = *score;
       return true;
     }
     if (outcome == Outcome::Unanswered) return true;
     const bool right = outcome == Outcome::Right;
-    Tally& t = s.chapters[ch];
+    Tally& t = part_of_chapter.tally;
     ++t.answered;
     t.right += right ? 1 : 0;
     if (secs >= 0) {
@@ -505,19 +597,19 @@ class FileReader {
     auto k = std::find_if(s.kinds.begin(), s.kinds.end(),
                           [&](const KindTally& x) { return x.kind == kid && x.chapter == ch; });
     if (k == s.kinds.end()) {
-      s.kinds.push_back(KindTally{kid, ch, 0, 0, {}, 0});
+      s.kinds.push_back(KindTally{kid, ch, 0, 0, 0, false});
       k = s.kinds.end() - 1;
     }
     ++k->asked;
     if (right) {
       ++k->right;
+    } else if (k->closed) {
+      ++k->wrong_more;
     } else {
-      if (k->wrong.size() == static_cast<std::size_t>(kWrongKept)) {
-        k->wrong.erase(k->wrong.begin());
-        ++k->wrong_more;
-      }
-      k->wrong.push_back(WrongAnswer{row_no, std::to_string(right_answer), std::string(typed)});
+      keep_wrong(s, static_cast<std::uint32_t>(k - s.kinds.begin()),
+                 WrongAnswer{right_answer, row_no, 0, std::string(typed)});
     }
+    if (st_.out.sessions.size() + parts_.size() >= st_.next_prune) prune_all();
     return true;
   }
 
@@ -543,7 +635,10 @@ class FileReader {
       guessed = month_wrong == day_wrong;
     }
     std::int64_t other_way = 0, bad_offsets = 0;
-    for (Part& p : parts_) {
+    // Handed over one by one, so that each is held once.
+    index_.clear();
+    for (; !parts_.empty(); parts_.pop_front()) {
+      Part& p = parts_.front();
       p.s.start = format_start(p.raw, month_first);
       if (p.s.start.empty()) {
         bad_rows += p.s.rows;
@@ -587,6 +682,16 @@ class FileReader {
     return false;
   }
 
+  void prune_all() {
+    std::vector<std::pair<std::string, Session*>> known;
+    known.reserve(st_.out.sessions.size() + parts_.size());
+    for (Session& s : st_.out.sessions) known.emplace_back(s.start.substr(0, 16), &s);
+    for (Part& p : parts_)
+      if (p.raw.iso) known.emplace_back(format_start(p.raw, false).substr(0, 16), &p.s);
+    prune(known);
+    st_.next_prune = std::max(st_.limits.prune_from, known.size() + known.size() / 2);
+  }
+
   int kind_id(std::string_view kind) {
     if (kind == last_kind_name_) return last_kind_;
     auto [it, fresh] =
@@ -617,11 +722,13 @@ class FileReader {
   std::string stem_;
   Columns cols_;
   Reader::State& st_;
-  std::vector<Part> parts_;
+  std::deque<Part> parts_;  // a deque: no room kept spare, nothing moved as it grows
   std::unordered_map<std::string, std::size_t> index_;
   std::string key_, last_key_;
   std::size_t last_ = 0;
   std::string_view last_kind_name_;
+  std::string last_exercise_;
+  std::string_view last_known_;
   int last_kind_ = -1;
   Fault fault_ = Fault::None;
   std::int64_t over_limit_ = 0;
@@ -629,31 +736,34 @@ class FileReader {
 
 // b's counts added to a's, b's rows after a's.
 void join(Session& a, const Session& b) {
-  for (std::size_t c = 0; c < a.chapters.size(); ++c) {
-    a.chapters[c].add(b.chapters[c]);
-    if (!a.summaries[c]) a.summaries[c] = b.summaries[c];
+  for (const ChapterPart& c : b.chapters) {
+    ChapterPart& mine = a.chapter(c.chapter);
+    mine.tally.add(c.tally);
+    if (!mine.summary) mine.summary = c.summary;
   }
-  for (const KindTally& k : b.kinds) {
+  std::vector<std::uint32_t> kind_at(b.kinds.size());
+  for (std::size_t i = 0; i < b.kinds.size(); ++i) {
+    const KindTally& k = b.kinds[i];
     auto it = std::find_if(a.kinds.begin(), a.kinds.end(), [&](const KindTally& x) {
       return x.kind == k.kind && x.chapter == k.chapter;
     });
     if (it == a.kinds.end()) {
-      a.kinds.push_back(k);
+      a.kinds.push_back(KindTally{k.kind, k.chapter, 0, 0, 0, false});
       it = a.kinds.end() - 1;
-      for (WrongAnswer& w : it->wrong) w.row += a.rows;
-      continue;
     }
     it->asked += k.asked;
     it->right += k.right;
     it->wrong_more += k.wrong_more;
-    for (WrongAnswer w : k.wrong) {
-      w.row += a.rows;
-      it->wrong.push_back(std::move(w));
-    }
-    while (it->wrong.size() > static_cast<std::size_t>(kWrongKept)) {
-      it->wrong.erase(it->wrong.begin());
-      ++it->wrong_more;
-    }
+    it->closed = it->closed || k.closed;
+    kind_at[i] = static_cast<std::uint32_t>(it - a.kinds.begin());
+  }
+  for (WrongAnswer w : b.wrong) {
+    w.row += a.rows;
+    const std::uint32_t k = kind_at[w.kind];
+    if (a.kinds[k].closed)
+      ++a.kinds[k].wrong_more;
+    else
+      keep_wrong(a, k, std::move(w));
   }
   for (std::size_t i = 0; i < b.rows; ++i)
     a.prefix.push_back(a.prefix.back() * kBase + span(b, i, i + 1));
@@ -667,6 +777,7 @@ void join(Session& a, const Session& b) {
 Reader::Reader() : Reader(ReadLimits{}) {}
 Reader::Reader(ReadLimits limits) : state_(new State) {
   state_->limits = limits;
+  state_->next_prune = limits.prune_from;
 }
 Reader::~Reader() {
   delete state_;
@@ -721,6 +832,12 @@ Records Reader::finish() {
   State& st = *state_;
   Records out = std::move(st.out);
   st.out = Records{};
+  {
+    std::vector<std::pair<std::string, Session*>> known;
+    known.reserve(out.sessions.size());
+    for (Session& s : out.sessions) known.emplace_back(s.start.substr(0, 16), &s);
+    prune(known);
+  }
   // The chapter's name most rows give it.
   for (std::size_t c = 0; c < out.chapter_names.size(); ++c) {
     std::int64_t most = 0;
@@ -776,10 +893,11 @@ Records Reader::finish() {
         Session& a = out.sessions[kept[x]];
         Session& b = out.sessions[kept[y]];
         if (drop[kept[y]] || a.display != b.display) continue;
-        const bool b_ends = std::any_of(b.summaries.begin(), b.summaries.end(),
-                                        [](const auto& v) { return v.has_value(); });
-        const bool a_ends = std::any_of(a.summaries.begin(), a.summaries.end(),
-                                        [](const auto& v) { return v.has_value(); });
+        const auto ends = [](const Session& s) {
+          return std::any_of(s.chapters.begin(), s.chapters.end(),
+                             [](const ChapterPart& c) { return c.summary.has_value(); });
+        };
+        const bool b_ends = ends(b), a_ends = ends(a);
         const std::size_t ab = overlap(a, b), ba = overlap(b, a);
         const bool b_first = (a_ends && !b_ends) || ba > ab;
         const std::string first_file = b_first ? b.file : a.file;
@@ -795,15 +913,16 @@ Records Reader::finish() {
   }
   for (const auto& [what, n] : said)
     out.notes.push_back({std::get<0>(what), std::get<1>(what), std::get<2>(what), n, 0, ""});
-  std::vector<Session> left;
-  left.reserve(out.sessions.size());
+  // Those left, in place: the sessions are not held twice.
+  std::size_t kept_count = 0;
   for (std::size_t i = 0; i < out.sessions.size(); ++i) {
     if (drop[i]) continue;
-    out.sessions[i].prefix.clear();
-    out.sessions[i].prefix.shrink_to_fit();
-    left.push_back(std::move(out.sessions[i]));
+    Session& s = out.sessions[i];
+    s.prefix = {};
+    if (kept_count != i) out.sessions[kept_count] = std::move(s);
+    ++kept_count;
   }
-  out.sessions = std::move(left);
+  out.sessions.resize(kept_count);
   std::stable_sort(out.notes.begin(), out.notes.end(), [](const Note& a, const Note& b) {
     if (a.file != b.file) return name_less(a.file, b.file);
     if (a.what != b.what) return a.what < b.what;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct ReadLimits {
   std::size_t fields = 64;         // further fields of a row are dropped
   std::int64_t rows = 50'000'000;  // rows read in all, over all the files
   std::size_t sessions = 1'000'000;
+  // Sessions held before the wrong answers that no pupil's latest can be
+  // are first let go (then each time they are half as many again).
+  std::size_t prune_from = 4096;
 };
 
 // The score table's numbers for one chapter of a session.
@@ -53,18 +57,28 @@ struct Tally {
 };
 
 struct WrongAnswer {
-  std::uint32_t row = 0;  // its place in the session, from 0
-  std::string right;      // the right answer, as written
-  std::string typed;      // the digits typed, empty for Enter alone
+  std::int64_t right = 0;  // the right answer
+  std::uint32_t row = 0;   // its place in the session, from 0
+  std::uint32_t kind = 0;  // into Session::kinds
+  std::string typed;       // the digits typed, empty for Enter alone
 };
 
 // One kind of exercise in one chapter of a session.
 struct KindTally {
-  int kind = 0;  // into Records::kinds
+  std::int32_t kind = 0;  // into Records::kinds
+  std::int32_t chapter = 0;
+  std::int32_t asked = 0, right = 0;  // a session holds fewer rows than ReadLimits::rows
+  std::int32_t wrong_more = 0;        // wrong answers not kept in Session::wrong
+  // Later sessions hold enough wrong answers of this kind to show: none of
+  // this one's is kept.
+  bool closed = false;
+};
+
+// One chapter of a session.
+struct ChapterPart {
   int chapter = 0;
-  std::int64_t asked = 0, right = 0;
-  std::vector<WrongAnswer> wrong;  // the latest kWrongKept, oldest first
-  std::int64_t wrong_more = 0;     // wrong answers before those
+  Tally tally;
+  std::optional<Score> summary;  // from its summary row
 };
 
 struct Session {
@@ -75,12 +89,19 @@ struct Session {
   std::string offset;  // its UTC offset, "+02:00"; empty when not written or not readable
   std::string number;  // the session number, as a whole number's digits
   std::string file;    // the file it was read from (of copies, the one kept)
-  std::array<Tally, 10> chapters{};                // by chapter
-  std::array<std::optional<Score>, 10> summaries;  // by chapter, from the summary rows
+  std::vector<ChapterPart> chapters;  // in the order first met
   std::vector<KindTally> kinds;
+  // Of each kind the latest kWrongKept wrong answers, oldest first (those
+  // that can still be among a pupil's latest).
+  std::vector<WrongAnswer> wrong;
   std::uint32_t rows = 0;
   // Matching: the hash of its first i + 1 rows, for every i.
   std::vector<std::uint64_t> prefix;
+
+  // The chapter's part, made when absent.
+  ChapterPart& chapter(int c);
+  // The chapter's part, or nullptr.
+  const ChapterPart* find(int c) const;
 };
 
 // Something the report says at the top: a file or rows skipped, a column
@@ -112,7 +133,7 @@ struct Note {
 
 // What was read, and what was not.
 struct Records {
-  std::vector<Session> sessions;
+  std::deque<Session> sessions;               // a deque: grown without moving what it holds
   std::vector<std::string> kinds;             // the kinds' Hebrew names, by id
   std::array<std::string, 10> chapter_names;  // as the files name them most
   std::vector<Note> notes;                    // in the order of their files' names

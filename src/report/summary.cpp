@@ -94,7 +94,7 @@ ClassSummary summarise(Records records) {
   out.files = records.files;
 
   // Each pupil's sessions, oldest first.
-  std::vector<Session>& sessions = records.sessions;
+  std::deque<Session>& sessions = records.sessions;
   std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();
@@ -112,10 +112,9 @@ ClassSummary summarise(Records records) {
   std::array<bool, 10> played{};
   for (Session& s : sessions) {
     // A session with nothing answered and no score shows nothing.
-    const bool any = std::any_of(s.chapters.begin(), s.chapters.end(),
-                                 [](const Tally& t) { return t.answered > 0; }) ||
-                     std::any_of(s.summaries.begin(), s.summaries.end(),
-                                 [](const auto& x) { return x.has_value(); });
+    const bool any = std::any_of(s.chapters.begin(), s.chapters.end(), [](const ChapterPart& c) {
+      return c.tally.answered > 0 || c.summary.has_value();
+    });
     if (!any) continue;
     auto [it, fresh] = pupil_index.try_emplace(s.display, out.pupils.size());
     if (fresh) {
@@ -133,22 +132,25 @@ ClassSummary summarise(Records records) {
     if (s.start > out.last) out.last = s.start;
     // Time on task: the seconds of the answers, by the day the session began.
     std::int64_t tenths = 0;
-    for (const Tally& t : s.chapters) tenths += t.tenths;
+    for (const ChapterPart& c : s.chapters) tenths += c.tally.tenths;
     const std::string date = s.start.substr(0, 10);
     if (p.days.empty() || p.days.back().date != date) p.days.push_back(Day{date, 0, 0});
     p.days.back().tenths += tenths;
     ++p.days.back().sessions;
 
-    for (int c = 1; c <= 9; ++c) {
-      const Tally& t = s.chapters[c];
+    std::sort(s.chapters.begin(), s.chapters.end(),
+              [](const ChapterPart& a, const ChapterPart& b) { return a.chapter < b.chapter; });
+    for (const ChapterPart& part : s.chapters) {
+      const int c = part.chapter;
+      const Tally& t = part.tally;
       ChapterLine& line = p.chapters[c];
       line.tally.add(t);
       // The score table's numbers where the session wrote them; else the
       // same count made from the answers.
       int grade = -1, behind = 0;
-      if (s.summaries[c]) {
-        grade = s.summaries[c]->grade;
-        behind = s.summaries[c]->asked;
+      if (part.summary) {
+        grade = part.summary->grade;
+        behind = part.summary->asked;
       } else if (t.answered > 0) {
         grade = static_cast<int>(100 * t.right / t.answered);
         behind = static_cast<int>(std::min<std::int64_t>(t.answered, 1'000'000));
@@ -160,7 +162,8 @@ ClassSummary summarise(Records records) {
       by_session[pi][c].push_back(t);
       played[c] = true;
     }
-    for (KindTally& k : s.kinds) {
+    for (std::size_t i = 0; i < s.kinds.size(); ++i) {
+      const KindTally& k = s.kinds[i];
       auto [ki, new_kind] = kind_index.try_emplace({k.chapter, k.kind}, out.kinds.size());
       if (new_kind) {
         out.kinds.push_back(KindLine{k.kind, k.chapter, 0, 0, 0});
@@ -179,7 +182,8 @@ ClassSummary summarise(Records records) {
       pk->asked += k.asked;
       pk->right += k.right;
       pk->wrong_more += k.wrong_more;
-      for (WrongAnswer& w : k.wrong) pk->wrong.push_back(ShownWrong{s.start, w.right, w.typed});
+      for (WrongAnswer& w : s.wrong)
+        if (w.kind == i) pk->wrong.push_back(ShownWrong{s.start, std::to_string(w.right), w.typed});
       while (pk->wrong.size() > static_cast<std::size_t>(kWrongKept)) {
         pk->wrong.erase(pk->wrong.begin());
         ++pk->wrong_more;
