@@ -349,10 +349,13 @@ TEST(ReportSummary, GradesAreTheSummaryRowsElseCountedAndKindsMissedMostComeFirs
 std::string session_rows(const std::string& pupil, int number, const std::string& day, int ch,
                          const std::string& ex, int answers, int right) {
   std::string out;
-  for (int i = 0; i < answers; ++i)
-    out += "2026-12-" + day + " 10:00:00,+02:00," + std::to_string(number) + "," + pupil + ",lab," +
-           std::to_string(ch) + ",פרק," + ex + ",,40," + (i < right ? "40" : "41") + "," +
-           (i < right ? "נכון" : "שגוי") + ",6.0,,,\r\n";
+  for (int i = 0; i < answers; ++i) {
+    const bool ok = i < right;
+    out.append("2026-12-").append(day).append(" 10:00:00,+02:00,").append(std::to_string(number));
+    out.append(",").append(pupil).append(",lab,").append(std::to_string(ch)).append(",פרק,");
+    out.append(ex).append(",,40,").append(ok ? "40" : "41").append(",");
+    out.append(ok ? "נכון" : "שגוי").append(",6.0,,,\r\n");
+  }
   return out;
 }
 

@@ -540,7 +540,7 @@ class FileReader {
       key_ += part;
       key_ += '\x1f';
     }
-    std::size_t si;
+    std::size_t si = 0;
     if (key_ == last_key_) {
       si = last_;
     } else {
