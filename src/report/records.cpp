@@ -440,7 +440,10 @@ void prune(std::vector<std::pair<std::string, Session*>>& known) {
           }
           s.wrong = std::move(left);
         }
-        // A session's copies count once: the most any of them holds.
+        // Only a session that names its pupil stays that pupil's whatever
+        // it is merged with (a file's name may be a copy's). Its copies
+        // count once: the most any of them holds.
+        if (s.pupil.empty()) continue;
         auto& g = groups[s.number + '\x1f' + s.pupil + '\x1f' + s.machine];
         for (const KindTally& k : s.kinds) {
           std::int64_t& n = g[{k.chapter, k.kind}];
