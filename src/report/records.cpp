@@ -397,12 +397,21 @@ void keep_wrong(Session& s, std::uint32_t kind, WrongAnswer w) {
   s.wrong.push_back(std::move(w));
 }
 
+// "YYYY-MM-DD HH:MM..." as the number YYYYMMDDHHMM; -1 for no start.
+std::int64_t minute_of(std::string_view start) {
+  if (start.size() < 16) return -1;
+  std::int64_t v = 0;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+    v = v * 10 + (start[i] - '0');
+  return v;
+}
+
 // Lets go of the wrong answers that can no longer be among a pupil's
 // latest: those of a kind of which sessions begun in a later minute (other
 // sessions, whatever copies of them are merged later) hold kWrongKept
 // wrong answers already. Sessions whose start is not yet known take no
 // part. The latest wrong answers the report shows stay the same.
-void prune(std::vector<std::pair<std::string, Session*>>& known) {
+void prune(std::vector<std::pair<std::int64_t, Session*>>& known) {
   std::sort(known.begin(), known.end(), [](const auto& a, const auto& b) {
     if (a.second->display != b.second->display) return a.second->display < b.second->display;
     return a.first > b.first;
@@ -415,7 +424,7 @@ void prune(std::vector<std::pair<std::string, Session*>>& known) {
     // One pupil, minute by minute from the latest.
     std::size_t j = i;
     while (j < known.size() && known[j].second->display == first.display) {
-      const std::string& minute = known[j].first;
+      const std::int64_t minute = known[j].first;
       std::size_t e = j;
       groups.clear();
       for (; e < known.size() && known[e].second->display == first.display &&
@@ -686,11 +695,11 @@ class FileReader {
   }
 
   void prune_all() {
-    std::vector<std::pair<std::string, Session*>> known;
+    std::vector<std::pair<std::int64_t, Session*>> known;
     known.reserve(st_.out.sessions.size() + parts_.size());
-    for (Session& s : st_.out.sessions) known.emplace_back(s.start.substr(0, 16), &s);
+    for (Session& s : st_.out.sessions) known.emplace_back(minute_of(s.start), &s);
     for (Part& p : parts_)
-      if (p.raw.iso) known.emplace_back(format_start(p.raw, false).substr(0, 16), &p.s);
+      if (p.raw.iso) known.emplace_back(minute_of(format_start(p.raw, false)), &p.s);
     prune(known);
     st_.next_prune = std::max(st_.limits.prune_from, known.size() + known.size() / 2);
   }
@@ -836,9 +845,9 @@ Records Reader::finish() {
   Records out = std::move(st.out);
   st.out = Records{};
   {
-    std::vector<std::pair<std::string, Session*>> known;
+    std::vector<std::pair<std::int64_t, Session*>> known;
     known.reserve(out.sessions.size());
-    for (Session& s : out.sessions) known.emplace_back(s.start.substr(0, 16), &s);
+    for (Session& s : out.sessions) known.emplace_back(minute_of(s.start), &s);
     prune(known);
   }
   // The chapter's name most rows give it.
