@@ -372,11 +372,15 @@ std::string file_stem(std::string_view name) {
   return std::string(name);
 }
 
+// Kinds of exercise told apart, over all the files (the program has under
+// two hundred); those past it are counted as one.
+constexpr std::size_t kMostKinds = 4096;
+
 struct Reader::State {
   ReadLimits limits;
   Records out;
   std::unordered_map<std::string, int> kind_ids;
-  std::array<std::map<std::string, std::int64_t>, 10> chapter_names;
+  std::array<std::map<std::string, std::int64_t, std::less<>>, 10> chapter_names;
   bool row_limit_said = false;
   std::size_t next_prune = 0;  // sessions held when their wrong answers are next let go
 };
@@ -530,11 +534,12 @@ class FileReader {
       } else if (outcome != Outcome::Unanswered) {
         return fail(Fault::Seconds);
       }
-      if (exercise != last_exercise_) {
-        last_exercise_.assign(exercise);
-        last_known_ = chapters::kind_name(exercise);
-      }
-      const std::string_view known = last_known_;
+      auto named = known_kinds_.find(exercise);
+      std::string_view known;
+      if (named != known_kinds_.end())
+        known = named->second;
+      else if (known = chapters::kind_name(exercise); known_kinds_.size() < 512)
+        known_kinds_.emplace(std::string(exercise), known);
       const std::string_view written = unguarded(at(Column::Kind));
       kind = !known.empty() ? known : !written.empty() ? written : exercise;
       hash.add(exercise).add(right_answer).add(without_leading_zeros(typed));
@@ -589,8 +594,14 @@ class FileReader {
     const std::uint64_t h = hash.value();
     s.prefix.push_back((s.prefix.empty() ? 0 : s.prefix.back()) * kBase + h);
     const std::uint32_t row_no = s.rows++;
-    if (const std::string_view name = unguarded(at(Column::ChapterName)); !name.empty())
-      ++st_.chapter_names[ch][std::string(name)];
+    // The names a chapter is given, counted (a few dozen told apart at most).
+    if (const std::string_view name = unguarded(at(Column::ChapterName)); !name.empty()) {
+      auto& names = st_.chapter_names[ch];
+      if (const auto it = names.find(name); it != names.end())
+        ++it->second;
+      else if (names.size() < 64)
+        names.emplace(std::string(name), 1);
+    }
     ChapterPart& part_of_chapter = s.chapter(ch);
     if (score) {
       part_of_chapter.summary = *score;
@@ -706,6 +717,10 @@ class FileReader {
 
   int kind_id(std::string_view kind) {
     if (kind == last_kind_name_) return last_kind_;
+    // Past the limit, every kind not met before is one: "further kinds".
+    if (st_.kind_ids.size() >= kMostKinds &&
+        st_.kind_ids.find(std::string(kind)) == st_.kind_ids.end())
+      kind = "סוגים נוספים";
     auto [it, fresh] =
         st_.kind_ids.try_emplace(std::string(kind), static_cast<int>(st_.out.kinds.size()));
     if (fresh) st_.out.kinds.emplace_back(kind);
@@ -739,8 +754,8 @@ class FileReader {
   std::string key_, last_key_;
   std::size_t last_ = 0;
   std::string_view last_kind_name_;
-  std::string last_exercise_;
-  std::string_view last_known_;
+  // Each exercise's kind as the program's table names it, looked up once.
+  std::map<std::string, std::string_view, std::less<>> known_kinds_;
   int last_kind_ = -1;
   Fault fault_ = Fault::None;
   std::int64_t over_limit_ = 0;
