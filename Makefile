@@ -38,10 +38,12 @@ test: build-test build-web-test
 	@if command -v run-clang-tidy >/dev/null; then $(MAKE) --no-print-directory lint; \
 	else echo "clang-tidy is not installed: lint skipped (scripts/setup.sh --test installs it)"; fi
 
+# ESLint (eslint.config.mjs) over the page's scripts, the report's and the node tests;
 # clang-tidy (.clang-tidy) over every source the build compiles: tools, fuzz and bench
 # too; the lint preset is configured only, for its compile_commands.json.
 LINT_JOBS ?= 2
 lint: setup-test
+	@tests/web/node_modules/.bin/eslint --max-warnings 0 && echo "lint: JavaScript clean"
 	@command -v run-clang-tidy >/dev/null || { echo "lint needs clang-tidy: scripts/setup.sh --test" >&2; exit 1; }
 	@cmake --preset lint >/dev/null
 	@run-clang-tidy -quiet -j $(LINT_JOBS) -p build/lint '^$(CURDIR)/(src|tests|tools|fuzz|bench)/' >build/lint/clang-tidy.log 2>&1 \

@@ -22,10 +22,15 @@ install(CODE "
 install(FILES ${voice_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/geodrill/voices)
 install(FILES data/${GEODRILL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${GEODRILL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# A lab's session: the display manager offers the kiosk at login, with no
+# desktop behind it.
+install(FILES data/geodrill-kiosk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions)
 foreach(size 16 32 48 64 128 256)
   install(FILES data/icons/hicolor/${size}x${size}/apps/geodrill.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES data/icons/hicolor/scalable/apps/geodrill.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Man page and changelog go in compressed, as Debian wants them (man reads
 # them so everywhere).
@@ -51,7 +56,33 @@ install(FILES data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # For users: the README and the guide in Hebrew for parents and teachers, which
 # --help names where they are installed.
-install(FILES README.md docs/guide.he.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# And every file the README links to, in the same place beside it, so that
+# each of its relative links opens (installed_readme_valid checks them); but
+# the licence, which the package states in its copyright file, as Debian
+# wants, so the installed README links there.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/README.md readme_text)
+string(REPLACE "[LICENSE](LICENSE)" "[copyright](copyright)" installed_readme "${readme_text}")
+string(REPLACE "](LICENSE)" "](copyright)" installed_readme "${installed_readme}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/doc/README.md "${installed_readme}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/README.md docs/guide.he.html
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+string(REGEX MATCHALL "\\]\\([^)# ]+" readme_links "${readme_text}")
+# (A bracket in a list element would keep the list from splitting.)
+string(REPLACE "](" "" readme_links "${readme_links}")
+list(REMOVE_DUPLICATES readme_links)
+foreach(target ${readme_links})
+  if(target MATCHES "^[a-z]+:" OR target MATCHES "^/" OR target MATCHES "\\.\\." OR
+     target STREQUAL "LICENSE")
+    continue()  # a web address; nothing outside the tree; the licence
+  endif()
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${target} OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${target})
+    message(WARNING "README.md links to ${target}, which is no file of the source tree")
+    continue()
+  endif()
+  get_filename_component(target_dir "${target}" DIRECTORY)
+  install(FILES ${target} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${target_dir})
+endforeach()
 # The guide registered with doc-base, under the prefix installed to (the
 # package's is not the build's).
 install(CODE "

@@ -11,6 +11,7 @@
 #include "check.h"
 #include "record/csv.h"
 #include "record/file.h"
+#include "record/format.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const record::Head head = record::read_head(over(text));
   check(head.kind != record::Head::Kind::Unreadable);
-  // Any file is read to its end, as a record of either layout.
-  for (const Layout layout : {Layout::First, Layout::Second}) {
+  // Any file is read to its end, as a record of every layout.
+  for (const Layout layout : record::kLayouts) {
     const record::Tail tail = record::read_tail(over(text), layout);
     check(tail.ok && tail.next_session >= 1 && tail.next_session <= 100000000);
     check(tail.closing.empty() || tail.closing == "\n" || tail.closing == "\r\n" ||
@@ -45,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(last == std::vector<std::string>{"a", "b", "7", "c,\"d\""});
     check(record::read_tail(over(more), layout).closing.empty());
     const std::int64_t next = record::read_tail(over(more), layout).next_session;
-    check(next >= tail.next_session && next >= (layout == Layout::First ? 1 : 8));
+    // The row added says 7 in the third field: the session's in a layout
+    // that has it there.
+    const bool seven_is_a_session = record::position(layout, record::Column::Session) == 2;
+    check(next >= tail.next_session && next >= (seven_is_a_session ? 8 : 1));
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #   scripts/setup.sh --web    and the browser build (emscripten)
 #   scripts/setup.sh --test   and the tests: GoogleTest, the browser build,
 #                             Chromium and the locked npm packages that drive it
+#                             (and lint the JavaScript)
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
@@ -16,12 +17,13 @@ case "${1:-}" in
   # the browser build in Chromium (xmllint checks the learning-platform manifest);
   # the window runs on a real X server (Xvfb, with Mesa's software GL for the GPU
   # path), destroyed from outside by xdotool, its title and icon read back by
-  # xprop (x11-utils); the start-up error box needs the server's core fonts
+  # xprop (x11-utils), the screen read by xwd (x11-apps), the kiosk held under
+  # a window manager (openbox); the start-up error box needs the server's core fonts
   # (xfonts-base, only recommended by Xvfb: without them SDL's X box fails); lintian
   # checks the package
   --test)
     packages+=(libgtest-dev python3 desktop-file-utils appstream dpkg-dev file clang-tidy
-               xvfb xfonts-base xdotool x11-utils libgl1-mesa-dri libxml2-utils lintian
+               xvfb xfonts-base xdotool x11-utils x11-apps openbox libgl1-mesa-dri libxml2-utils lintian
                libreoffice-calc-nogui)
     web=true
     browser=true
@@ -59,10 +61,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver, the SCORM run-time and schema files they use, at the
-# locked versions, when they are not in place.
+# The browser tests' driver, the SCORM run-time and schema files they use, and
+# ESLint for make lint, at the locked versions, when they are not in place.
 if $browser; then
   web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+  # They run on Debian 12's Node.js (18) and later (package.json's engines).
+  if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number);
+                process.exit(a > 18 || (a === 18 && b >= 18) ? 0 : 1)' 2>/dev/null; then
+    echo "The browser tests need Node.js 18.18 or later; $(command -v node || echo node) is $(node --version 2>/dev/null || echo missing)" >&2
+    exit 1
+  fi
   if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.geodrill-lock"; then
     # Only files are wanted from them: no package's install script is run.
     (cd "$web_tests" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)

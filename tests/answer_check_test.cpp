@@ -4,6 +4,7 @@
 #include "dos/crt.h"
 #include "dos/graph.h"
 #include "dos/text.h"
+#include "platform/drill_events.h"
 #include "quiz/answer_field.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
@@ -120,6 +121,36 @@ TEST(AnswerCheck, RightAnswerCountsTwiceAndShowsOnlyWellDone) {
   EXPECT_EQ(t.back().color, 11);
   EXPECT_EQ(t.back().y, 18 * 26);
   for (const auto& x : t) EXPECT_NE(x.y, 17 * 26);
+}
+
+// The verdict's event tells the exercise it judged and the time it took,
+// so that whoever listens need not pair it with the exercise's event.
+TEST(AnswerCheck, TheVerdictsEventCarriesItsExerciseAndTheTimeToTheAnswer) {
+  struct Heard : drill::Listener {
+    std::vector<drill::AnswerJudged> judged;
+    std::vector<std::string> texts;  // the views' text, kept
+    void answer_judged(const drill::AnswerJudged& a) override {
+      judged.push_back(a);
+      texts.emplace_back(a.exercise);
+      texts.emplace_back(a.typed);
+    }
+  } heard;
+  Harness h("<at 3000>4<at 500>1<Enter>x");
+  IZN = 4;
+  ANS = 42;
+  quiz::current_generator = "QR2";
+  drill::subscribe(heard);
+  ASSERT_FALSE(h.run(tiny_exercise));
+  drill::unsubscribe(heard);
+  ASSERT_EQ(heard.judged.size(), 1u);
+  const drill::AnswerJudged& a = heard.judged[0];
+  EXPECT_EQ(a.chapter, 4);
+  EXPECT_EQ(a.answer, 42);
+  EXPECT_FALSE(a.right);
+  EXPECT_EQ(heard.texts, (std::vector<std::string>{"QR2", "41"}));
+  // On the virtual clock: three seconds, then half a second, before the
+  // digits, and the script's step of 0.2 s at each of the three keys.
+  EXPECT_EQ(a.took_us, 4'100'000);
 }
 
 TEST(AnswerCheck, WrongAnswerShowsTheAnswerAndTheCutComputation) {

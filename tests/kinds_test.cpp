@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/chapter_table.h"
+#include "chapters/chapters.h"
 #include "dos/graph.h"
 #include "screen/screen.h"
 #include "support/harness.h"
@@ -39,7 +41,7 @@ std::string title_of(app::Generator gen) {
 }
 
 TEST(KindName, EveryGeneratorHasOneDistinctInItsChapterAndNamedByItsTitle) {
-  int generators = 0;
+  std::vector<std::string> walked;  // the generators, chapter by chapter
   for (int c = 1; c <= 9; ++c) {
     std::map<std::string, std::string> seen;  // name -> generator
     for (const app::Exercise& e : app::chapter(c).exercises) {
@@ -53,10 +55,16 @@ TEST(KindName, EveryGeneratorHasOneDistinctInItsChapterAndNamedByItsTitle) {
       const std::string title = title_of(e.run);
       ASSERT_FALSE(title.empty());
       EXPECT_NE(title.find(name.substr(0, name.find(' '))), std::string::npos) << title;
-      ++generators;
+      walked.emplace_back(e.name);
     }
   }
-  EXPECT_EQ(generators, 5 + 9 + 9 + 11 + 9 + 8 + 6 + 6 + 6);
+  // Every entry of the chapters' lists, the clock in both of its chapters.
+#define ENTRY(generator, kind) #generator,
+#define ENTRIES(list) list(ENTRY)
+  const std::vector<std::string> listed = {GEODRILL_CHAPTERS(ENTRIES)};
+#undef ENTRIES
+#undef ENTRY
+  EXPECT_EQ(walked, listed);
 }
 
 TEST(KindName, UnknownIdsHaveNone) {

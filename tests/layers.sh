@@ -8,8 +8,8 @@
 # screen and sound stand side by side and include neither each other.
 # report/ (the class report, its command in report/cli/ and its page in
 # report/web/) stands apart: it reads record files, not the drill, and
-# includes only its own folder, record/, chapters/kinds.h and platform/utf8.h
-# (header only); nothing includes it. record/ (the record file's format:
+# includes only its own folder, record/, chapters/kinds.h, platform/utf8.h
+# and platform/grade.h (both header only); nothing includes it. record/ (the record file's format:
 # its columns, its CSV) lies under both app and report and includes nothing
 # of the project's. The backends (backends/<name>/) are plug-ins:
 # they include dos and platform, and only app includes them. soundcard/private/ is for soundcard alone. SDL and
@@ -51,7 +51,8 @@ allowed() {  # from-layer to-path
   if [[ $path == soundcard/private/* && $from != soundcard ]]; then return 1; fi
   [ "$from" = "$to" ] && return 0
   if [ "$from" = report ]; then
-    [[ $to == record || $path == chapters/kinds.h || $path == platform/utf8.h ]]
+    [[ $to == record || $path == chapters/kinds.h || $path == platform/utf8.h ||
+      $path == platform/grade.h ]]
     return
   fi
   if [ "$from" = record ]; then return 1; fi

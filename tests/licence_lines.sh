@@ -15,5 +15,8 @@ while IFS= read -r f; do
     echo "no licence line: $f"
     missing=1
   fi
-done < <(git ls-files 2>/dev/null || find . -type f -not -path './build/*' -printf '%P\n')
+# Without git (a tree from a tarball), every file but the builds' and the
+# npm packages' that the set-up installs.
+done < <(git ls-files 2>/dev/null ||
+         find . -type f -not -path './build/*' -not -path './.git/*' -not -path '*/node_modules/*' -printf '%P\n')
 exit $missing

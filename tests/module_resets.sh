@@ -18,6 +18,8 @@ declare -A exempt=(
   [platform/error_line.cpp]="who else hears the error lines is set once for the process"
   [platform/drill_events.cpp]="who listens is up to the listeners, each of which takes itself back"
   [backends/sdl/outside.cpp]="handlers installed with the window and taken back with it"
+  [backends/sdl/message_box.cpp]="the box's process group, set while the box is up and taken back with it"
+  [platform/kiosk_lock.cpp]="the kiosk's lock, held for the life of the process"
 )
 
 objects=()

@@ -99,6 +99,52 @@ TEST(Options, PupilNames) {
   }
 }
 
+TEST(Options, KioskChords) {
+  struct Chord {
+    bool ctrl, alt, shift;
+    char key;
+  };
+  const struct {
+    const char* text;
+    bool taken;
+    Chord chord;
+  } cases[] = {
+      {"ctrl+alt+shift+q", true, {true, true, true, 'q'}},
+      {"Shift+CTRL+K", true, {true, false, true, 'k'}},
+      {"alt+ctrl+7", true, {true, true, false, '7'}},
+      {"NONE", true, {false, false, false, 0}},
+      {"ctrl+q", false, {}},          // one modifier: a child's press
+      {"ctrl+alt+shift", false, {}},  // no key
+      {"ctrl+alt+q+w", false, {}},    // two keys
+      {"ctrl+ctrl+q", false, {}},     // a modifier twice
+      {"ctrl+alt+f1", false, {}},     // not a letter or digit
+      {"ctrl+alt+", false, {}},
+      {"ctrl+alt+\xd7\xa9", false, {}},  // a Hebrew letter: keys go by place
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    auto o = app::parse_options({"--kiosk", std::string("--kiosk-chord=") + c.text}, error);
+    if (!c.taken) {
+      EXPECT_FALSE(o);
+      EXPECT_EQ(error.rfind("bad value for --kiosk-chord: '", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->kiosk_chord.ctrl, c.chord.ctrl);
+    EXPECT_EQ(o->kiosk_chord.alt, c.chord.alt);
+    EXPECT_EQ(o->kiosk_chord.shift, c.chord.shift);
+    EXPECT_EQ(o->kiosk_chord.key, c.chord.key);
+  }
+  // Without the option, the chord the README and the guide name.
+  std::string error;
+  auto o = app::parse_options({"--kiosk"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->kiosk_chord.ctrl && o->kiosk_chord.alt && o->kiosk_chord.shift);
+  EXPECT_EQ(o->kiosk_chord.key, 'q');
+}
+
 TEST(Options, TheAccountsName) {
   const struct {
     const char* gecos;
@@ -171,7 +217,6 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   EXPECT_EQ(o->scale, 4);  // the user's over both
   EXPECT_EQ(o->sound_card, "A240 I5");
   EXPECT_EQ(o->record_file, (dir_ / "home/geodrill/record.csv").string());
-  EXPECT_TRUE(o->make_record_dir);
   EXPECT_EQ(o->pupil, "דנה כהן");
 
   o = load({"--scale", "1", "--fullscreen=no", "--record", "here.csv", "--pupil", "Noa"});
@@ -180,7 +225,6 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   EXPECT_EQ(o->scale, 1);
   EXPECT_FALSE(o->fullscreen);
   EXPECT_EQ(o->record_file, "here.csv");
-  EXPECT_FALSE(o->make_record_dir);
   EXPECT_EQ(o->pupil, "Noa");
 
   // The data folder, where XDG_DATA_HOME says or by default.
@@ -203,6 +247,22 @@ TEST_F(Settings, TheUsersOverTheSystemsAndTheCommandLineOverBoth) {
   }
 }
 
+// A lab's one account: the class's names in the settings, as a list or a
+// file of names (whose `~` is the home folder), read when the run starts.
+TEST_F(Settings, PupilsAreAListOrAFileOfNames) {
+  write("home/.config", "pupils = דנה כהן, נועה\n");
+  auto o = load({});
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "דנה כהן, נועה");
+  write("home/.config", "pupils = @~/class.txt\n");
+  o = load({});
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "@" + (dir_ / "home/class.txt").string());
+  o = load({"--pupils", "Avi,Noa"});  // the command line over the settings
+  ASSERT_TRUE(o) << error_;
+  EXPECT_EQ(o->pupils, "Avi,Noa");
+}
+
 TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
   const struct {
     std::string text;
@@ -215,9 +275,13 @@ TEST_F(Settings, ABadLineIsSaidWithItsFileAndLine) {
       {"--scale = 2\n", 1, "unknown setting '--scale'"},
       {"Scale = 2\n", 1, "unknown setting 'Scale'"},
       {"help = yes\n", 1, "help is no setting"},
+      // A menu's drill that would show nothing.
+      {"headless = yes\n", 1, "headless is no setting, only an option of the command line"},
       {"sound-card = off\n", 1, "names no port"},
       {"record =\n", 1, "option --record needs a file name"},
       {"pupil = a\x1b[2Jb\n", 1, "bad value for --pupil: 'a\\x1b[2Jb'"},
+      {"pupils = , ,\n", 1, "bad value for --pupils: ', ,' (one name or more)"},
+      {"pupils = @\n", 1, "(a file's name after @)"},
       {"fullscreen = sometimes\n", 1, "(yes or no)"},
       {"scale = 2\nseed = 7\n", 2, "seed needs headless"},
   };

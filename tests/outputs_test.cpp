@@ -49,6 +49,9 @@ Result run_program(const std::vector<std::string>& args, const fs::path& dir, rl
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // A run that waits for ever fails the test (SIGALRM, 142) instead of
+    // hanging it.
+    alarm(60);
     // A window run that cannot start would show its box on a desktop the
     // test runs under; here there is none. Nor any settings file of the
     // machine's or the user's: the run is what its arguments say.
@@ -158,10 +161,31 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
        "cannot write the audio file a.wav: File too large", {}, {}, 100000},
       {"a WAV into a pipe", with({"--audio-out", "p"}), 2,
        "cannot write the audio file p: it is a pipe", {{"p", "|"}}},
+      // A pipe that no program reads is refused at once: opening it would
+      // wait for a reader, and no signal would end that wait.
+      {"a record into a pipe nobody reads", with({"--record", "p"}), 2,
+       "cannot write the record file p: it is a pipe that no program reads (start its reader first)",
+       {{"p", "|"}}},
+      {"a trace into a pipe nobody reads", with({"--trace", "p"}), 2,
+       "cannot write the trace file p: it is a pipe that no program reads", {{"p", "|"}}},
+      {"a record through a link to nothing", with({"--record", "r.csv"}), 2,
+       "cannot write the record file r.csv: it is a symbolic link to gone/r.csv, which does not exist",
+       {{"r.csv", "->gone/r.csv"}}, {{"gone", Left::Absent}}},
+      {"a record in a folder not made yet", with({"--record", "records/class/r.csv"}), 0, "", {},
+       {{"records/class/r.csv", Left::Written}}},
+      {"a bad key script makes no record folder", {"--headless", "--keys", "<Bogus>", "--record", "new/r.csv"},
+       2, "unknown key <Bogus>", {}, {{"new", Left::Absent}}},
+      {"a record folder under a file", with({"--record", "f/new/r.csv"}), 2,
+       "cannot write the record file f/new/r.csv: Not a directory", {{"f", "x"}}},
       {"a shot past a file-size limit", with({"--shots", "s"}), 5,
        "cannot write the shot s/shot-0001.png: File too large", {}, {}, 1000},
       {"the trace into a closed pipe", with({"--trace", "/dev/stdout"}), 5,
        "cannot write the trace file /dev/stdout: Broken pipe", {}, {}, 0, "|closed"},
+      {"the trace on standard output", with({"--trace", "-"}), 0, "", {},
+       {{".stdout", Left::Written, "{\"ev\":\"exit\",\"code\":0}\n"}, {"-", Left::Absent}}},
+      {"the trace into a closed standard output", with({"--trace", "-"}), 5,
+       "cannot write the trace file - (standard output): Broken pipe", {}, {{"-", Left::Absent}}, 0,
+       "|closed"},
       {"--help into a closed pipe", {"--help"}, 5, "cannot write the help text: Broken pipe", {}, {}, 0,
        "|closed"},
       {"--help on a full stdout", {"--help"}, 5, "cannot write the help text", {}, {}, 0, "/dev/full"},
@@ -278,6 +302,23 @@ TEST(Outputs, BadInputsAndFailedWritesEachGetALineAndTheirCode) {
     }
   }
   fs::remove_all(base);
+}
+
+// --help names the guide where it is: installed, or in the source tree of a
+// program run from its build tree; never a place where there is none.
+TEST(Outputs, HelpNamesOnlyAGuideThatExists) {
+  const fs::path dir = fs::temp_directory_path() / ("geodrill-help-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const Result r = run_program({"--help"}, dir, 0, ".stdout");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string text = slurp(dir / ".stdout");
+  const std::string mark = "in Hebrew: ";
+  const std::size_t at = text.find(mark);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t from = at + mark.size();
+  const std::string guide = text.substr(from, text.find('\n', from) - from);
+  EXPECT_TRUE(fs::is_regular_file(guide)) << guide;
+  fs::remove_all(dir);
 }
 
 TEST(Outputs, ValuesAreShownEscapedAndCut) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/headless_backend.h"
@@ -102,9 +104,17 @@ TEST(Icons, TheCommittedIconsAreWhatTheToolDraws) {
   const fs::path out = fresh_dir("geodrill-png-icons");
   const std::string cmd = std::string("\"") + GEODRILL_MAKE_ICON + "\" \"" + out.string() + "\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // The desktop's, then the page's.
+  std::vector<std::pair<std::string, int>> icons;
   for (int s : {16, 32, 48, 64, 128, 256}) {
-    const std::string rel =
-        "hicolor/" + std::to_string(s) + "x" + std::to_string(s) + "/apps/geodrill.png";
+    icons.emplace_back(
+        "hicolor/" + std::to_string(s) + "x" + std::to_string(s) + "/apps/geodrill.png", s);
+  }
+  for (const auto& [name, s] :
+       {std::pair{"180.png", 180}, {"192.png", 192}, {"512.png", 512}, {"maskable-512.png", 512}}) {
+    icons.emplace_back(std::string("web/") + name, s);
+  }
+  for (const auto& [rel, s] : icons) {
     Decoded drawn, committed;
     ASSERT_TRUE(decode(out / rel, drawn)) << rel;
     ASSERT_TRUE(decode(fs::path(GEODRILL_SOURCE_DIR) / "data/icons" / rel, committed)) << rel;
@@ -112,6 +122,16 @@ TEST(Icons, TheCommittedIconsAreWhatTheToolDraws) {
     EXPECT_EQ(drawn.height, s);
     EXPECT_EQ(drawn.rgb, committed.rgb) << rel << " differs from the tool's drawing";
   }
+  // The scalable one, drawn as shapes from the same drawing.
+  const std::string svg = "hicolor/scalable/apps/geodrill.svg";
+  auto text = [](const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string drawn = text(out / svg);
+  EXPECT_NE(drawn.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_EQ(drawn, text(fs::path(GEODRILL_SOURCE_DIR) / "data/icons" / svg))
+      << svg << " differs from the tool's drawing";
 }
 
 }  // namespace

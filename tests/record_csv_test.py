@@ -342,7 +342,7 @@ class Record(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for args in (["--headless", "--keys", "x", "--shots", shots],
                      []):  # the window: refused before it would find no display (exit 1)
-            for bad in (os.path.join(self.dir.name, "missing", "r.csv"), self.dir.name,
+            for bad in (os.path.join(other, "r.csv"), self.dir.name,
                         "/dev/full", other):
                 r = run(args + ["--record", bad], env=env)
                 self.assertEqual(r.returncode, 2, (args, bad, r.stderr))

@@ -23,6 +23,8 @@ TEST(Record, VisualToLogicalKeepsNumbersAndLatinWordsInTheirOrder) {
       {".תולעמ 12.5 הדימ"_t, "מידה 12.5 מעלות."},
       {"12 + 7"_t, "7 + 12"},  // two numbers apart are two runs
       {"KEY ONE"_t, "KEY ONE"},
+      // A number and a Latin word are runs of their own, whatever stands between.
+      {" <9>....לגעמ<2>....(I).םישלושמ "_t, " משולשים.(I)....<2>מעגל....<9> "},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(cp862::to_logical_utf8(c.stored), c.logical) << c.logical;
@@ -61,6 +63,9 @@ TEST(RecordReader, TellsTheLayoutFromTheHeaderAlone) {
       {second.substr(0, second.size() - 2), Head::Kind::Record, Layout::Second},  // no line end
       {"\r\n\xEF\xBB\xBF" + second, Head::Kind::Record, Layout::Second},  // after blank lines
       {"\"Session start\"" + first.substr(13), Head::Kind::Record, Layout::First},
+      // A sheet that quotes every field, after its mark, as the report reads it too.
+      {"\xEF\xBB\xBF\"Session start\"" + first.substr(13), Head::Kind::Record, Layout::First},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" + first, Head::Kind::NotRecord},  // one mark only
       {"Monday: bring rulers\n" + first, Head::Kind::NotRecord},
       {first.substr(0, first.size() - 7) + "\r\n", Head::Kind::NotRecord},
       {" " + first, Head::Kind::NotRecord},  // the drill's own check is exact

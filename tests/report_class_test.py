@@ -185,9 +185,10 @@ class Expected:
 
 
 def kind_names():
-    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/kinds.cpp")
+    """Each exercise id's kind, as the chapters' lists have it."""
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/chapters.h")
     with open(src, encoding="utf-8") as f:
-        return dict(re.findall(r'\{"(Q[A-Z]+\d+)", "([^"]+)"\}', f.read()))
+        return dict(re.findall(r'X\((Q[A-Z]+\d+), "([^"]+)"\)', f.read()))
 
 
 def chapter_names(files, folder):
@@ -362,6 +363,42 @@ class ClassReport(unittest.TestCase):
         self.assertNotIn("<script", self.html)
         self.assertIsNone(re.search(r"(src|href)\s*=|url\(|@import", self.html))
         self.assertTrue(self.html.startswith('<!DOCTYPE html>\n<html lang="he" dir="rtl">'))
+
+    def test_standard_output_and_a_failed_report_that_writes_nothing(self):
+        d = self.dir.name
+        records = [f for f in self.files if f != "letter.csv"]
+        # "-" is the standard output, for the class table as for the report.
+        r = subprocess.run([REPORT, "--out", "again.html", "--csv", "-"] + records, cwd=d,
+                           capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(d, "class.csv"), "rb") as f:
+            self.assertEqual(r.stdout, f.read())
+        self.assertTrue(os.path.exists(os.path.join(d, "again.html")))
+        self.assertFalse(os.path.exists(os.path.join(d, "-")))
+        # A reader that has gone: one line and exit 5, not a silent SIGPIPE.
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            r = subprocess.run([REPORT, "--out", "-"] + records, cwd=d, stdout=write_end,
+                               stderr=subprocess.PIPE, timeout=60)
+        finally:
+            os.close(write_end)
+        self.assertEqual(r.returncode, 5, r.stderr)
+        self.assertIn(b"geodrill-report: cannot write the standard output: Broken pipe", r.stderr)
+        # Nothing that reads as a record: exit 2, and no report over the old one.
+        with tempfile.TemporaryDirectory() as empty:
+            with open(os.path.join(empty, "report.html"), "w") as f:
+                f.write("last week's\n")
+            with open(os.path.join(d, "letter.csv"), "rb") as f, \
+                    open(os.path.join(empty, "letter.csv"), "wb") as g:
+                g.write(f.read())
+            for args in (["letter.csv"], ["--out"], ["--bogus", "letter.csv"], []):
+                r = subprocess.run([REPORT, "--csv", "class.csv"] + args, cwd=empty,
+                                   capture_output=True, timeout=60)
+                self.assertEqual(r.returncode, 2, (args, r.stderr))
+                self.assertEqual(sorted(os.listdir(empty)), ["letter.csv", "report.html"], args)
+                with open(os.path.join(empty, "report.html")) as f:
+                    self.assertEqual(f.read(), "last week's\n")
 
 
 class CommandInputsAndOutputs(unittest.TestCase):

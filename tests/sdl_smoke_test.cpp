@@ -230,7 +230,7 @@ TEST_F(SdlWindow, TakesTheMenusHebrewNameAsItsTitle) {
   SDL_Window* w = SDL_GetWindowFromID(1);
   if (!w) w = SDL_GetKeyboardFocus();
   ASSERT_NE(w, nullptr);
-  EXPECT_STREQ(SDL_GetWindowTitle(w), "גאודריל");
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "גאומטון");
 }
 
 // A lab's kiosk: the full screen stays whatever the pupil presses, the

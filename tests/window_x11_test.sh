@@ -5,9 +5,13 @@
 # still ends the run with exit 6. The window's name, class and icon as a
 # window manager reads them; a kiosk that a close request and the full-screen
 # keys do not end, whose run's end brings the title again, and that the
-# teacher's chord ends.
+# teacher's chord ends. The pupil picker's mouse.
 #   window_x11_test.sh PROGRAM WORKDIR ICON_64_PNG
-# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing.
+# On a wide screen with no window manager, full screen and the kiosk fill
+# the screen; under a window manager (openbox) the kiosk holds against
+# Alt+Tab, Alt+wheel, being minimised or taken out of full screen.
+# Skipped (77) where Xvfb, xdotool, xprop or python3 is missing; the window
+# manager's part where openbox is.
 set -u
 prog=$1
 work=$2
@@ -18,18 +22,27 @@ for tool in Xvfb xdotool xprop python3; do
 done
 rm -rf "$work" && mkdir -p "$work"
 
-fd_file=$work/display
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
-for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
-[ -s "$fd_file" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$fd_file")
+# Every server and window manager started here ends with the test.
+helpers=()
+trap 'kill "${helpers[@]}" 2>/dev/null; wait "${helpers[@]}" 2>/dev/null' EXIT
+# xvfb WxH: a new X server of that size, in DISPLAY
+xvfb() {
+  local fd_file=$work/display-$1
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.05; done
+  [ -s "$fd_file" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat "$fd_file")
+}
+xvfb 1280x1024
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
 # No settings file of the machine's or the user's: each run is what its
 # arguments say.
 export XDG_CONFIG_HOME=$work/no-settings XDG_CONFIG_DIRS=$work/no-settings
+# The kiosk's lock, away from the account's own.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 fail=0
 # start NAME [ENV=VALUE...] -- [OPTION...]: the window in the background, its pid in $pid
@@ -108,8 +121,8 @@ start identity --
 wid=$(window_of)
 props=$(xprop -id "$wid" WM_CLASS _NET_WM_NAME WM_NAME 2>&1)
 grep -qF 'WM_CLASS(STRING) = "geodrill", "geodrill"' <<<"$props" &&
-  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
-  grep -qF 'WM_NAME(UTF8_STRING) = "גאודריל"' <<<"$props" &&
+  grep -qF '_NET_WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
+  grep -qF 'WM_NAME(UTF8_STRING) = "גאומטון"' <<<"$props" &&
   check identity-name ok || check identity-name "$props"
 out=$(python3 "$here/window_x11_props.py" icon "$wid" "$icon_png" 2>&1) &&
   check identity-icon ok || check identity-icon "$out"
@@ -152,6 +165,64 @@ PY
 )
 [ "$seen" = "keys [120, 50, 50, 27, 120, 120] sound screens 2" ] && check kiosk-keys ok ||
   check kiosk-keys "$seen"
+
+# The lab's own chord (a settings line, as the lab's session takes it): the
+# usual one does nothing, the lab's ends the kiosk; with none, only a signal.
+for chord in ctrl+alt+k none; do
+  mkdir -p "$work/chord-$chord/geodrill"
+  echo "kiosk-chord = $chord" >"$work/chord-$chord/geodrill/geodrill.conf"
+  start "chord-$chord" XDG_CONFIG_DIRS="$work/chord-$chord" -- --kiosk
+  window_of >/dev/null
+  xdotool key ctrl+alt+shift+q
+  sleep 1
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    check "chord-$chord" "Ctrl+Alt+Shift+Q ended it (exit $?)"
+    continue
+  fi
+  [ "$chord" = none ] || xdotool key "$chord"
+  for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if [ "$chord" = none ]; then
+    kill -0 "$pid" 2>/dev/null && check "chord-$chord" ok || check "chord-$chord" "ended by itself"
+    kill -TERM "$pid"
+    wait "$pid"
+  elif kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"; wait "$pid"
+    check "chord-$chord" "still running after $chord"
+  else
+    wait "$pid"; rc=$?
+    [ "$rc" = 0 ] && check "chord-$chord" ok || check "chord-$chord" "exit $rc"
+  fi
+done
+
+# The pupil picker, from a settings file naming a names file: a click on the
+# second name (the first row's second button from the right) picks it, and
+# the record's rows carry it.
+mkdir -p "$work/picker-settings/geodrill"
+printf 'Dana\nNoa\n' >"$work/class.txt"
+printf 'pupils = @%s\nrecord = %s\n' "$work/class.txt" "$work/picker.csv" \
+  >"$work/picker-settings/geodrill/geodrill.conf"
+start picker XDG_CONFIG_HOME="$work/picker-settings" --
+wid=$(window_of)
+eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+# The button's middle on the 640x480 screen, at the window's scale.
+scale=$((${WIDTH:-640} / 640))
+xdotool mousemove --window "$wid" $((320 * scale)) $((111 * scale)) click 1
+sleep 1
+xdotool windowfocus "$wid" 2>/dev/null
+xdotool key x 2 2 1 1 Return
+sleep 1
+kill -TERM "$pid"; wait "$pid"
+pupils=$(python3 - "$work/picker.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig")))
+print(sorted(set(r[3] for r in rows[1:])), len(rows) - 1)
+PY
+)
+case $pupils in
+  "['Noa'] "[1-9]*) check picker-click ok ;;
+  *) check picker-click "record's pupils and rows: $pupils" ;;
+esac
 
 # Another client destroys the window: the run ends with exit 6, on either path.
 for path in gpu surface; do
@@ -231,9 +302,11 @@ find_box() {
 }
 mkdir -p "$work/settings/geodrill"
 echo "scale = huge" >"$work/settings/geodrill/geodrill.conf"
+# A record that cannot be written: its folder would be made, but is a file.
+echo "not a folder" >"$work/a-file"
 for what in record setting option; do
   case $what in
-    record) args=(--record "$work/no/such/folder/r.csv") envs=() ;;
+    record) args=(--record "$work/a-file/r.csv") envs=() ;;
     setting) args=() envs=(XDG_CONFIG_HOME="$work/settings") ;;
     option) args=(--scale 99) envs=() ;;
   esac
@@ -268,13 +341,161 @@ for what in record setting option; do
     echo "ok   box-$what"
   fi
 done
+# SIGTERM to a run whose box is up ends the run and the box; SIGKILL leaves
+# no box behind either.
+for sig in TERM KILL; do
+  "$prog" --sound-card none --scale 99 >"$work/box-$sig.out" 2>"$work/box-$sig.err" &
+  pid=$!
+  wid=
+  for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
+  kill -$sig "$pid"
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || [ -n "$(find_box)" ] || break
+    sleep 0.1
+  done
+  if [ -z "$wid" ] || kill -0 "$pid" 2>/dev/null || [ -n "$(find_box)" ]; then
+    echo "FAIL box-$sig: box ${wid:-not found}, run $(kill -0 "$pid" 2>/dev/null && echo alive || echo gone), box $(find_box)"
+    kill -KILL "$pid" 2>/dev/null
+    fail=1
+  else
+    echo "ok   box-$sig"
+  fi
+  wait "$pid" 2>/dev/null
+done
+
 # Headless: the line alone, and no box to wait for.
-timeout 10 "$prog" --headless --record "$work/no/such/folder/r.csv" --keys x 2>"$work/box-headless.err"
+timeout 10 "$prog" --headless --record "$work/a-file/r.csv" --keys x 2>"$work/box-headless.err"
 rc=$?
 if [ "$rc" != 2 ] || [ -n "$(find_box)" ]; then
   echo "FAIL box-headless: exit $rc, box $(find_box)"
   fail=1
 else
   echo "ok   box-headless"
+fi
+
+# A lab's screen, wider than the picture, with no window manager (a session
+# started straight on X): full screen and the kiosk take the whole screen
+# themselves and show the picture whole, centred at the largest whole scale
+# (the title as a headless run's first shot has it).
+xvfb 1920x1080
+"$prog" --headless --keys x --shots "$work/title-shot" 2>/dev/null
+# fills NAME: the screen as the window shows it is the title's shot, within
+# a few seconds (a loaded machine may map the window before its first frame)
+fills() {
+  local out i
+  for i in $(seq 50); do
+    xwd -root -silent >"$work/$1.xwd" 2>/dev/null
+    out=$(python3 "$here/window_x11_props.py" fills "$work/$1.xwd" "$work/title-shot/shot-0001.png" 2>&1) &&
+      { check "$1" ok; return; }
+    sleep 0.1
+  done
+  check "$1" "$out"
+}
+if command -v xwd >/dev/null; then
+  for path in gpu surface; do
+    for mode in fullscreen kiosk; do
+      start "bare-$path-$mode" GEODRILL_PRESENT=$path "$gl_leaks" -- --$mode
+      window_of >/dev/null
+      fills "bare-$path-$mode"
+      kill -TERM "$pid"; wait "$pid"
+    done
+  done
+else
+  echo "skip bare-*: xwd missing"
+fi
+
+# A second kiosk on the same display says so and ends; the first goes on.
+start kiosk-first -- --kiosk
+window_of >/dev/null
+"$prog" --sound-card none --kiosk >"$work/kiosk-second.out" 2>"$work/kiosk-second.err" &
+second=$!
+# Its box (Hebrew, as every start-up box) cannot be reached beside the first
+# kiosk, which holds the keyboard: it goes by itself after a while, or, as
+# here, with the run's SIGTERM.
+wid=
+for _ in $(seq 100); do wid=$(find_box); [ -n "$wid" ] && break; sleep 0.1; done
+kill -TERM "$second"
+for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$second" 2>/dev/null
+wait "$second"
+rc=$?
+[ -n "$wid" ] && [ -z "$(find_box)" ] && [ "$rc" = 2 ] && [ "$(wc -l <"$work/kiosk-second.err")" = 1 ] &&
+  grep -q '^geodrill: .*kiosk.*already' "$work/kiosk-second.err" && kill -0 "$pid" 2>/dev/null &&
+  check kiosk-second ok ||
+  check kiosk-second "box ${wid:-not found}, exit $rc, first $(kill -0 "$pid" 2>/dev/null && echo running || echo gone): $(cat "$work/kiosk-second.err")"
+kill -TERM "$pid"; wait "$pid"
+# Once the first has ended, a kiosk starts again.
+start kiosk-again -- --kiosk
+expect_stays_open kiosk-again
+
+# Under a window manager (openbox with its own settings, as a desktop has
+# it): Alt+Tab, Alt+wheel over the window (a desktop switch), a minimise and
+# full screen removed, both as a pager asks them, leave the kiosk on the
+# screen, full screen, with the keys; the teacher's chord still ends it.
+if command -v openbox >/dev/null; then
+  # Only once it is ready: a window mapped while openbox starts may never
+  # be shown, and SDL waits for that for ever.
+  XDG_CONFIG_DIRS=/etc/xdg openbox --config-file /etc/xdg/openbox/rc.xml \
+    --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 100); do [ -e "$work/openbox-ready" ] && break; sleep 0.1; done
+  start held -- --kiosk
+  wid=$(window_of)
+  # on_screen WHAT [DESKTOP]: the window mapped, full screen, focused, with
+  # that desktop shown (the first by default)
+  on_screen() {
+    local state map focus desk i
+    for i in $(seq 30); do
+      state=$(xprop -id "$wid" _NET_WM_STATE 2>&1)
+      map=$(xwininfo -id "$wid" 2>&1 | grep -o 'Map State: [A-Za-z]*')
+      focus=$(xdotool getwindowfocus 2>&1)
+      desk=$(xprop -root _NET_CURRENT_DESKTOP 2>&1)
+      [[ $state == *_NET_WM_STATE_FULLSCREEN* && $map == *IsViewable && $focus == "$wid" &&
+         $desk == *"= ${2:-0}" ]] && { check "held-$1" ok; return; }
+      sleep 0.1
+    done
+    check "held-$1" "$state; $map; focus $focus (window $wid of $(xdotool search --pid "$pid" | tr "\\n" " ")); $desk"
+  }
+  on_screen start
+  # Alt+Tab and Alt+wheel do not even hide it for a moment.
+  xev -id "$wid" -event structure >"$work/held-xev.txt" 2>&1 &
+  xev=$!
+  sleep 0.3
+  xdotool key alt+Tab
+  sleep 0.5
+  on_screen alt-tab
+  xdotool mousemove 960 540 keydown alt click 5 click 5 keyup alt
+  sleep 0.5
+  on_screen alt-wheel
+  kill "$xev"; wait "$xev" 2>/dev/null
+  grep -q UnmapNotify "$work/held-xev.txt" && check held-unhidden "hidden on the way: $(grep -c UnmapNotify "$work/held-xev.txt") unmaps" ||
+    check held-unhidden ok
+  # A desktop switched from outside: the kiosk is on every desktop.
+  xdotool set_desktop 1
+  sleep 0.5
+  on_screen desktop-switch 1
+  xdotool set_desktop 0
+  xdotool windowminimize "$wid"
+  sleep 0.5
+  on_screen minimised
+  python3 "$here/window_x11_props.py" unfullscreen "$wid"
+  sleep 0.5
+  on_screen unfullscreened
+  command -v xwd >/dev/null && fills held-picture
+  xdotool key x 2 2
+  sleep 1
+  xdotool key ctrl+alt+shift+q
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"; wait "$pid"
+    check held-chord "still running after Ctrl+Alt+Shift+Q"
+  else
+    wait "$pid"; rc=$?
+    keys=$(grep -c '"ev":"key"' "$work/held.jsonl")
+    [ "$rc" = 0 ] && [ "$keys" = 3 ] && check held-chord ok ||
+      check held-chord "exit $rc, $keys keys read: $(grep '"ev":"key"' "$work/held.jsonl" | tr '\n' ' ')"
+  fi
+else
+  echo "skip held: openbox missing"
 fi
 exit $fail

@@ -9,34 +9,26 @@ namespace app {
 
 namespace {
 
-// clang-format off
+#define GEODRILL_EXERCISE(generator, kind) {#generator, generator},
+
 const std::array<Chapter, kChapterCount + 1>& table() {
   static const std::array<Chapter, kChapterCount + 1> kTable = {{
       {},
-      {"תויוז"_t, "תויוז"_t, 1,
-       {{"QZ1", QZ1}, {"QZ2", QZ2}, {"QZ3", QZ3}, {"QZ4", QZ4}, {"QZ5", QZ5}}},
-      {"(I).םישלושמ"_t, "(1)םישלושמ"_t, 1,
-       {{"QS1", QS1}, {"QS2", QS2}, {"QS3", QS3}, {"QS4", QS4}, {"QS5", QS5}, {"QS6", QS6}, {"QS7", QS7}, {"QS8", QS8}, {"QS9", QS9}}},
+      {"תויוז"_t, "תויוז"_t, 1, {GEODRILL_ANGLES(GEODRILL_EXERCISE)}},
+      {"(I).םישלושמ"_t, "(1)םישלושמ"_t, 1, {GEODRILL_TRIANGLES1(GEODRILL_EXERCISE)}},
       // IR runs from 10 to 18
-      {"(II).םישלושמ"_t, "(2)םישלושמ"_t, 10,
-       {{"QS10", QS10}, {"QS11", QS11}, {"QS12", QS12}, {"QS13", QS13}, {"QS14", QS14}, {"QS15", QS15}, {"QS16", QS16}, {"QS17", QS17}, {"QS18", QS18}}},
-      {"םיעוביר"_t, "םיעוביר"_t, 1,
-       {{"QR1", QR1}, {"QR2", QR2}, {"QR3", QR3}, {"QR4", QR4}, {"QR5", QR5}, {"QR6", QR6}, {"QR7", QR7}, {"QR8", QR8}, {"QR9", QR9}, {"QR10", QR10}, {"QR11", QR11}}},
-      {"םינבלמ"_t, "םינבלמ"_t, 1,
-       {{"QL1", QL1}, {"QL2", QL2}, {"QL3", QL3}, {"QL4", QL4}, {"QL5", QL5}, {"QL6", QL6}, {"QL7", QL7}, {"QL8", QL8}, {"QL9", QL9}}},
-      {"תיליבקמ"_t, "תיליבקמ"_t, 1,
-       {{"QMK1", QMK1}, {"QMK2", QMK2}, {"QMK3", QMK3}, {"QMK4", QMK4}, {"QMK5", QMK5}, {"QMK6", QMK6}, {"QMK7", QMK7}, {"QMK8", QMK8}}},
-      {"ןיועמ"_t, "ןיועמ"_t, 1,
-       {{"QMU1", QMU1}, {"QMU2", QMU2}, {"QMU3", QMU3}, {"QMU4", QMU4}, {"QMU5", QMU5}, {"QMU6", QMU6}}},
-      {"זפרט"_t, "זפרט"_t, 1,
-       {{"QTR1", QTR1}, {"QTR2", QTR2}, {"QTR3", QTR3}, {"QTR4", QTR4}, {"QTR5", QTR5}, {"QTR6", QTR6}}},
-      // its second exercise is the clock of the angles chapter
-      {"לגעמ"_t, "לגעמ"_t, 1,
-       {{"QMG1", QMG1}, {"QZ5", QZ5}, {"QMG3", QMG3}, {"QMG4", QMG4}, {"QMG5", QMG5}, {"QMG6", QMG6}}},
+      {"(II).םישלושמ"_t, "(2)םישלושמ"_t, 10, {GEODRILL_TRIANGLES2(GEODRILL_EXERCISE)}},
+      {"םיעוביר"_t, "םיעוביר"_t, 1, {GEODRILL_SQUARES(GEODRILL_EXERCISE)}},
+      {"םינבלמ"_t, "םינבלמ"_t, 1, {GEODRILL_RECTANGLES(GEODRILL_EXERCISE)}},
+      {"תיליבקמ"_t, "תיליבקמ"_t, 1, {GEODRILL_PARALLELOGRAM(GEODRILL_EXERCISE)}},
+      {"ןיועמ"_t, "ןיועמ"_t, 1, {GEODRILL_RHOMBUS(GEODRILL_EXERCISE)}},
+      {"זפרט"_t, "זפרט"_t, 1, {GEODRILL_TRAPEZOID(GEODRILL_EXERCISE)}},
+      {"לגעמ"_t, "לגעמ"_t, 1, {GEODRILL_CIRCLE(GEODRILL_EXERCISE)}},
   }};
   return kTable;
 }
-// clang-format on
+
+#undef GEODRILL_EXERCISE
 
 // A menu entry: the key, then the name behind a leader of dots filling
 // `width` characters (the name stands at the right, in visual order).

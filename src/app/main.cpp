@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     w.scale = o.scale;
     w.fullscreen = o.fullscreen;
     w.kiosk = o.kiosk;
+    w.kiosk_chord = o.kiosk_chord;
     return backends::sdl::open_window(w, error);
   };
 #endif

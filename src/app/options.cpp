@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/pupil_picker.h"
 #include "platform/shown.h"
 
 namespace app {
@@ -51,45 +52,102 @@ bool parse_number(const std::string& s, double& out) {
 
 }  // namespace
 
-const char* usage() {
-  return "usage: geodrill [--display vga|ega|cga] [--scale N] [--fullscreen] [--kiosk]\n"
-         "                [--voices DIR] [--sound-card 'A220 I7'|none]\n"
-         "                [--headless] [--seed N] [--keys TEXT | --keys-file FILE]\n"
-         "                [--trace FILE] [--trace-tones] [--shots DIR] [--audio-out FILE.wav]\n"
-         "                [--max-virtual-s N] [--record FILE] [--pupil NAME]\n"
-         "                [--help] [--version]\n";
-}
-
 #ifndef GEODRILL_GUIDE
 #define GEODRILL_GUIDE "guide.he.html"
 #endif
 
 namespace {
 
-// The installed guide: under the program's own prefix when it is there (a
-// package, a moved tree), else where the build would install it.
+// The guide for parents and teachers where it is: under the program's own
+// prefix (a package, a moved tree), where the build installs it, or in the
+// source tree of a program run from its build tree; empty when it is nowhere.
 std::string guide_path() {
+#ifdef __EMSCRIPTEN__
+  return GEODRILL_GUIDE;  // beside the page
+#else
+  std::vector<std::filesystem::path> places;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const auto beside =
-        exe.parent_path().parent_path() / "share" / "doc" / "geodrill" / "guide.he.html";
-    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
-  }
-  return GEODRILL_GUIDE;
+  if (!ec)
+    places.push_back(exe.parent_path().parent_path() / "share" / "doc" / "geodrill" /
+                     "guide.he.html");
+  places.emplace_back(GEODRILL_GUIDE);
+#ifdef GEODRILL_SOURCE_DOCS
+  places.push_back(std::filesystem::path(GEODRILL_SOURCE_DOCS) / "guide.he.html");
+#endif
+  for (const auto& p : places)
+    if (p.is_absolute() && std::filesystem::is_regular_file(p, ec)) return p.string();
+  return {};
+#endif
 }
 
 }  // namespace
 
 std::string help_text() {
-  return "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n"
-         "Headless runs take their keys from a script. The manual: man geodrill;\n"
-         "the guide for parents and teachers, in Hebrew: " +
-         guide_path() +
-         "\n(the README beside it).\n"
-         "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
-         "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
-         "could not be written whole, 6 the window's display was lost.\n";
+  std::string out = "\nA drill in elementary geometry for grades 3 to 5, in Hebrew.\n\n";
+  // The help at one column; an option too wide for it has its help below.
+  constexpr std::size_t kHelpColumn = 24;
+  for (const OptionRow& row : option_table()) {
+    std::string item = "  ";
+    if (!row.alias.empty()) item += std::string(row.alias) + ", ";
+    item += row.name;
+    if (!row.value_name.empty()) item += " " + std::string(row.value_name);
+    out += item;
+    if (item.size() + 2 > kHelpColumn) {
+      out += "\n";
+      item.clear();
+    }
+    out += std::string(kHelpColumn - item.size(), ' ') + std::string(row.help);
+    if (row.headless_only) out += " (needs --headless)";
+    out += "\n";
+  }
+  out += "\nHeadless runs take their keys from a script. The manual: man geodrill.\n";
+  if (const std::string guide = guide_path(); !guide.empty()) {
+    out += "The guide for parents and teachers, in Hebrew: " + guide + "\n";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(guide).parent_path() / "README.md", ec))
+      out += "(the README beside it)\n";
+  }
+  out +=
+      "\nExit codes: 0 a normal end, 1 no display (try --headless), 2 a bad option or\n"
+      "input, 3 the key script ran out, 4 the virtual time limit, 5 an output that\n"
+      "could not be written whole, 6 the window's display was lost.\n";
+  return out;
+}
+
+bool parse_key_chord(const std::string& text, plat::KeyChord& out) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "none") {
+    out = plat::KeyChord{false, false, false, 0};
+    return true;
+  }
+  plat::KeyChord chord{false, false, false, 0};
+  int modifiers = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = t.find('+', start);
+    const std::string part = t.substr(start, end == std::string::npos ? end : end - start);
+    bool* modifier = part == "ctrl"    ? &chord.ctrl
+                     : part == "alt"   ? &chord.alt
+                     : part == "shift" ? &chord.shift
+                                       : nullptr;
+    if (modifier) {
+      if (*modifier) return false;
+      *modifier = true;
+      ++modifiers;
+    } else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])) &&
+               chord.key == 0) {
+      chord.key = part[0];
+    } else {
+      return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  // Two modifiers at least: no chord a child presses by chance.
+  if (chord.key == 0 || modifiers < 2) return false;
+  out = chord;
+  return true;
 }
 
 bool check_pupil(const std::string& name, std::string& why) {
@@ -140,12 +198,274 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   return parse_options(args, error, Options{});
 }
 
+namespace {
+
+using Kind = OptionRow::Kind;
+using Usage = OptionRow::Usage;
+
+bool set_display(Options& o, const std::string& v, std::string& why) {
+  if (v == "vga")
+    o.display = graph::Display::VGA;
+  else if (v == "ega")
+    o.display = graph::Display::EGA;
+  else if (v == "cga")
+    o.display = graph::Display::CGA;
+  else
+    why = "vga, ega or cga";
+  return why.empty();
+}
+
+bool set_scale(Options& o, const std::string& v, std::string& why) {
+  if (!parse_number(v, o.scale) || o.scale < 1 || o.scale > 16) why = "a whole number from 1 to 16";
+  return why.empty();
+}
+
+bool set_sound_card(Options& o, const std::string& v, std::string& /*why*/) {
+  o.sound_card = v;
+  return true;
+}
+
+bool set_seed(Options& o, const std::string& v, std::string& why) {
+  if (!parse_number(v, o.seed)) why = "a whole number from 0 to 4294967295";
+  return why.empty();
+}
+
+bool set_keys(Options& o, const std::string& v, std::string& /*why*/) {
+  o.keys = v;
+  o.keys_file.reset();
+  return true;
+}
+
+bool set_keys_file(Options& o, const std::string& v, std::string& /*why*/) {
+  o.keys_file = v;
+  o.keys.reset();
+  return true;
+}
+
+bool set_pupil(Options& o, const std::string& v, std::string& why) {
+  if (check_pupil(v, why)) o.pupil = v;
+  return why.empty();
+}
+
+bool set_pupils(Options& o, const std::string& v, std::string& why) {
+  // A names file is read when the run starts (app/pupil_picker.h); a list
+  // is checked here.
+  if (v.size() > 1 && v[0] == '@') {
+    o.pupils = v;
+    return true;
+  }
+  std::vector<std::string> names;
+  if (v != "@" && parse_pupil_list(v, names, why)) o.pupils = v;
+  if (v == "@") why = "a file's name after @";
+  return why.empty();
+}
+
+bool set_max_virtual_s(Options& o, const std::string& v, std::string& why) {
+  // The clock counts microseconds and the WAV samples in 64 bits: a limit
+  // beyond three years would overflow them.
+  if (!parse_number(v, o.max_virtual_s) || !std::isfinite(o.max_virtual_s) ||
+      o.max_virtual_s <= 0 || o.max_virtual_s > kMaxVirtualSeconds)
+    why = "a positive number of seconds, at most 100000000";
+  return why.empty();
+}
+
+bool set_kiosk_chord(Options& o, const std::string& v, std::string& why) {
+  if (!parse_key_chord(v, o.kiosk_chord))
+    why =
+        "two or three of ctrl, alt and shift and a letter or digit, joined by +, as "
+        "ctrl+alt+shift+q; or none";
+  return why.empty();
+}
+
+// In the usage's order. headless, help and version have no settings name:
+// a settings file that said `headless = yes` would turn every menu's drill
+// into a run without a window.
+constexpr OptionRow kOptions[] = {
+    {.name = "--display",
+     .kind = Kind::Value,
+     .value_name = "vga|ega|cga",
+     .set = set_display,
+     .help = "the graphics that start-up detects (default vga)",
+     .setting = "display"},
+    {.name = "--scale",
+     .kind = Kind::Value,
+     .value_name = "N",
+     .set = set_scale,
+     .help = "window size: 1 to 16 times the screen's",
+     .setting = "scale"},
+    {.name = "--fullscreen",
+     .flag = &Options::fullscreen,
+     .help = "start in full screen",
+     .setting = "fullscreen"},
+    {.name = "--kiosk",
+     .flag = &Options::kiosk,
+     .help = "a lab's drill, which only the teacher ends",
+     .setting = "kiosk"},
+    {.name = "--kiosk-chord",
+     .kind = Kind::Value,
+     .value_name = "KEYS|none",
+     .set = set_kiosk_chord,
+     .help = "the teacher's chord that ends a kiosk (default ctrl+alt+shift+q)",
+     .setting = "kiosk-chord",
+     .usage = Usage::NewLine},
+    {.name = "--voices",
+     .kind = Kind::Path,
+     .value_name = "DIR",
+     .text = &Options::voices_dir,
+     .help = "look for the voice files in DIR only",
+     .path = true,
+     .setting = "voices",
+     .usage = Usage::NewLine},
+    {.name = "--sound-card",
+     .kind = Kind::Value,
+     .value_name = "'A220 I7'|none",
+     .set = set_sound_card,
+     .help = "the emulated sound card (else BLASTER, else A220 I7)",
+     .setting = "sound-card"},
+    {.name = "--headless",
+     .flag = &Options::headless,
+     .help = "no window, no sound device: keys from a script",
+     .usage = Usage::NewLine},
+    {.name = "--seed",
+     .kind = Kind::Value,
+     .value_name = "N",
+     .set = set_seed,
+     .help = "the virtual clock's start, default 0",
+     .headless_only = true,
+     .setting = "seed"},
+    {.name = "--keys",
+     .kind = Kind::Value,
+     .value_name = "TEXT",
+     .set = set_keys,
+     .help = "the key script",
+     .headless_only = true,
+     .setting = "keys"},
+    {.name = "--keys-file",
+     .kind = Kind::Value,
+     .value_name = "FILE",
+     .set = set_keys_file,
+     .help = "the key script, read from FILE",
+     .headless_only = true,
+     .path = true,
+     .setting = "keys-file",
+     .usage = Usage::Or},
+    {.name = "--trace",
+     .kind = Kind::Path,
+     .value_name = "FILE",
+     .text = &Options::trace_file,
+     .help = "a trace of the run, JSON Lines (-: standard output)",
+     .path = true,
+     .setting = "trace",
+     .usage = Usage::NewLine},
+    {.name = "--trace-tones",
+     .flag = &Options::trace_tones,
+     .help = "also trace every tone start and stop",
+     .setting = "trace-tones"},
+    {.name = "--shots",
+     .kind = Kind::Path,
+     .value_name = "DIR",
+     .text = &Options::shots_dir,
+     .help = "a PNG of the screen at each key read",
+     .headless_only = true,
+     .path = true,
+     .setting = "shots"},
+    {.name = "--audio-out",
+     .kind = Kind::Path,
+     .value_name = "FILE.wav",
+     .text = &Options::audio_out,
+     .help = "everything played, as a WAV",
+     .headless_only = true,
+     .path = true,
+     .setting = "audio-out"},
+    {.name = "--max-virtual-s",
+     .kind = Kind::Value,
+     .value_name = "N",
+     .set = set_max_virtual_s,
+     .help = "end a headless run after N virtual seconds (3600)",
+     .setting = "max-virtual-s",
+     .usage = Usage::NewLine},
+    {.name = "--record",
+     .kind = Kind::Path,
+     .value_name = "FILE",
+     .text = &Options::record_file,
+     .help = "append the record for the teacher to FILE",
+     .path = true,
+     .setting = "record"},
+    {.name = "--pupil",
+     .kind = Kind::Value,
+     .value_name = "NAME",
+     .set = set_pupil,
+     .help = "who plays, for the record (else the account's name)",
+     .setting = "pupil"},
+    {.name = "--pupils",
+     .kind = Kind::Value,
+     .value_name = "A,B,C|@FILE",
+     .set = set_pupils,
+     .help = "before each run the pupil picks a name of these (or FILE's)",
+     .path = true,
+     .setting = "pupils",
+     .usage = Usage::NewLine},
+    {.name = "--help",
+     .alias = "-h",
+     .flag = &Options::help,
+     .help = "this text",
+     .usage = Usage::NewLine},
+    {.name = "--version", .flag = &Options::version, .help = "the version"},
+};
+
+// A switch's `--name=value`: true, false, or nullopt for a value that is neither.
+std::optional<bool> switch_value(const std::string& value) {
+  std::string v;
+  for (char c : value) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v.empty() || v == "yes" || v == "true" || v == "on" || v == "1") return true;
+  if (v == "no" || v == "false" || v == "off" || v == "0") return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string usage() {
+  std::string out = "usage: geodrill";
+  const std::string indent(out.size(), ' ');
+  for (const OptionRow& row : kOptions) {
+    std::string item(row.name);
+    if (!row.value_name.empty()) {
+      item += ' ';
+      item += row.value_name;
+    }
+    if (row.usage == Usage::Or) {
+      out.back() = ' ';
+      out += "| " + item + "]";
+      continue;
+    }
+    out += row.usage == Usage::NewLine ? "\n" + indent + " " : " ";
+    out += "[" + item + "]";
+  }
+  return out + "\n";
+}
+
+std::span<const OptionRow> option_table() {
+  return kOptions;
+}
+
+const OptionRow* find_option(std::string_view name) {
+  for (const OptionRow& row : kOptions)
+    if (row.name == name || (!row.alias.empty() && row.alias == name)) return &row;
+  return nullptr;
+}
+
+const OptionRow* find_setting(std::string_view name) {
+  for (const OptionRow& row : kOptions)
+    if (!row.setting.empty() && row.setting == name) return &row;
+  return nullptr;
+}
+
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error,
                                      const Options& base, bool whole) {
   Options o = base;
   // The options given, never their values: `--trace --seed` names a trace
   // file, and asks for no seed.
-  std::vector<std::string> given;
+  std::vector<const OptionRow*> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string a = args[i];
     std::optional<std::string> attached;  // --name=value
@@ -155,136 +475,62 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         a.resize(eq);
       }
     }
-    given.push_back(a);
-    auto value = [&](std::string& out) {
-      if (attached) {
-        out = *attached;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    // A file or directory option given an empty name would quietly mean none.
-    auto path = [&](std::string& out) {
-      if (!value(out)) return false;
-      if (out.empty()) error = "option " + a + " needs a file name, not an empty one";
-      return !out.empty();
-    };
-    auto flag = [&](bool& out) {
-      if (!attached) {
-        out = true;
-        return true;
-      }
-      std::string v;
-      for (char c : *attached) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (v.empty() || v == "yes" || v == "true" || v == "on" || v == "1") {
-        out = true;
-      } else if (v == "no" || v == "false" || v == "off" || v == "0") {
-        out = false;
-      } else {
-        error = "bad value for " + a + ": '" + plat::shown(*attached) + "' (yes or no)";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--display") {
-      if (!value(v)) return std::nullopt;
-      if (v == "vga")
-        o.display = graph::Display::VGA;
-      else if (v == "ega")
-        o.display = graph::Display::EGA;
-      else if (v == "cga")
-        o.display = graph::Display::CGA;
-      else {
-        error = "bad value for --display: '" + plat::shown(v) + "' (vga, ega or cga)";
-        return std::nullopt;
-      }
-    } else if (a == "--scale") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.scale) || o.scale < 1 || o.scale > 16) {
-        error = "bad value for --scale: '" + plat::shown(v) + "' (a whole number from 1 to 16)";
-        return std::nullopt;
-      }
-    } else if (a == "--fullscreen") {
-      if (!flag(o.fullscreen)) return std::nullopt;
-    } else if (a == "--kiosk") {
-      if (!flag(o.kiosk)) return std::nullopt;
-    } else if (a == "--voices") {
-      if (!path(o.voices_dir)) return std::nullopt;
-    } else if (a == "--sound-card") {
-      if (!value(v)) return std::nullopt;
-      o.sound_card = v;
-    } else if (a == "--headless") {
-      if (!flag(o.headless)) return std::nullopt;
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.seed)) {
-        error =
-            "bad value for --seed: '" + plat::shown(v) + "' (a whole number from 0 to 4294967295)";
-        return std::nullopt;
-      }
-    } else if (a == "--keys") {
-      if (!value(v)) return std::nullopt;
-      o.keys = v;
-      o.keys_file.reset();
-    } else if (a == "--keys-file") {
-      if (!value(v)) return std::nullopt;
-      o.keys_file = v;
-      o.keys.reset();
-    } else if (a == "--trace") {
-      if (!path(o.trace_file)) return std::nullopt;
-    } else if (a == "--trace-tones") {
-      if (!flag(o.trace_tones)) return std::nullopt;
-    } else if (a == "--shots") {
-      if (!path(o.shots_dir)) return std::nullopt;
-    } else if (a == "--audio-out") {
-      if (!path(o.audio_out)) return std::nullopt;
-    } else if (a == "--record") {
-      if (!path(o.record_file)) return std::nullopt;
-      o.make_record_dir = false;
-    } else if (a == "--pupil") {
-      if (!value(v)) return std::nullopt;
-      std::string why;
-      if (!check_pupil(v, why)) {
-        error = "bad value for --pupil: '" + plat::shown(v) + "' (" + why + ")";
-        return std::nullopt;
-      }
-      o.pupil = v;
-    } else if (a == "--max-virtual-s") {
-      if (!value(v)) return std::nullopt;
-      // The clock counts microseconds and the WAV samples in 64 bits: a
-      // limit beyond three years would overflow them.
-      if (!parse_number(v, o.max_virtual_s) || !std::isfinite(o.max_virtual_s) ||
-          o.max_virtual_s <= 0 || o.max_virtual_s > kMaxVirtualSeconds) {
-        error = "bad value for --max-virtual-s: '" + plat::shown(v) +
-                "' (a positive number of seconds, at most 100000000)";
-        return std::nullopt;
-      }
-    } else if (a == "--help" || a == "-h") {
-      if (!flag(o.help)) return std::nullopt;
-    } else if (a == "--version") {
-      if (!flag(o.version)) return std::nullopt;
-    } else {
+    const OptionRow* row = find_option(a);
+    if (!row) {
       error = "unknown option: " + plat::shown(args[i]);
       return std::nullopt;
     }
+    given.push_back(row);
+    if (row->kind == Kind::Switch) {
+      const std::optional<bool> on = attached ? switch_value(*attached) : true;
+      if (!on) {
+        error = "bad value for " + a + ": '" + plat::shown(*attached) + "' (yes or no)";
+        return std::nullopt;
+      }
+      o.*(row->flag) = *on;
+      continue;
+    }
+    std::string v;
+    if (attached) {
+      v = *attached;
+    } else if (i + 1 < args.size()) {
+      v = args[++i];
+    } else {
+      error = "option " + a + " needs a value";
+      return std::nullopt;
+    }
+    if (row->kind == Kind::Path) {
+      // A file or directory option given an empty name would quietly mean none.
+      if (v.empty()) {
+        error = "option " + a + " needs a file name, not an empty one";
+        return std::nullopt;
+      }
+      o.*(row->text) = v;
+      continue;
+    }
+    std::string why;
+    if (!row->set(o, v, why)) {
+      error = "bad value for " + a;
+      error += ": '";
+      error += plat::shown(v);
+      error += "' (";
+      error += why;
+      error += ")";
+      return std::nullopt;
+    }
   }
-  auto is_given = [&given](const std::string& name) {
-    return std::find(given.begin(), given.end(), name) != given.end();
+  auto is_given = [&given](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [name](const OptionRow* row) { return row->name == name; });
   };
   if (is_given("--keys") && is_given("--keys-file")) {
     error = "--keys and --keys-file cannot be used together";
     return std::nullopt;
   }
   if (whole && !o.headless) {
-    for (const std::string_view name : kHeadlessOnlyOptions) {
-      if (is_given(std::string(name))) {
-        error = std::string(name) + " needs --headless";
+    for (const OptionRow& row : kOptions) {
+      if (row.headless_only && is_given(row.name)) {
+        error = std::string(row.name) + " needs --headless";
         return std::nullopt;
       }
     }

@@ -24,8 +24,8 @@
 #include "app/chapter_table.h"
 #include "app/score_table.h"
 #include "chapters/kinds.h"
-#include "platform/backend.h"
 #include "platform/drill_events.h"
+#include "platform/grade.h"
 #include "platform/output_file.h"
 #include "platform/reset.h"
 #include "platform/shown.h"
@@ -336,27 +336,27 @@ class Recorder : public drill::Listener {
         machine_(::record::position(layout, Column::Machine) ? as_text(machine_name())
                                                              : std::string()) {}
 
+  // The exercise on the screen, for its row if the run ends before its answer.
   void exercise_posed(const drill::ExercisePosed& e) override {
-    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer, plat::backend().program_us()};
+    pending_ = Pending{e.chapter, std::string(e.exercise), e.answer};
   }
 
   void answer_judged(const drill::AnswerJudged& a) override {
-    const std::string_view typed = a.typed;
-    const bool right = a.right;
+    // An answer whose exercise came before the record opened has no row.
     if (!pending_) return;
-    const std::int64_t took_us = plat::backend().program_us() - pending_->shown_us;
+    pending_.reset();
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took_us) / 1e6);
-    writer_.push(exercise_row(*pending_, std::string(typed), right ? Result::Right : Result::Wrong,
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(a.took_us) / 1e6);
+    writer_.push(exercise_row(Pending{a.chapter, std::string(a.exercise), a.answer},
+                              std::string(a.typed), a.right ? Result::Right : Result::Wrong,
                               seconds));
     // Counted here, as the row is made: the run may end before the drill's
     // own tally counts this answer (during the verdict's voice).
-    if (pending_->chapter >= 1 && pending_->chapter < static_cast<int>(tally_.size())) {
-      auto& t = tally_[static_cast<std::size_t>(pending_->chapter)];
+    if (a.chapter >= 1 && a.chapter < static_cast<int>(tally_.size())) {
+      auto& t = tally_[static_cast<std::size_t>(a.chapter)];
       ++t.asked;
-      if (right) ++t.right;
+      if (a.right) ++t.right;
     }
-    pending_.reset();
   }
 
   // The summary follows the score table, or the run's end when the table
@@ -376,7 +376,7 @@ class Recorder : public drill::Listener {
     for (std::size_t k = 1; k < tally_.size(); ++k) {
       const Count& t = tally_[k];
       if (t.asked > 0)
-        rows.push_back({static_cast<int>(k), t.asked, t.right, 100 * t.right / t.asked,
+        rows.push_back({static_cast<int>(k), t.asked, t.right, grade::of(t.asked, t.right),
                         chapter_name(static_cast<int>(k))});
     }
     return rows;
@@ -397,7 +397,6 @@ class Recorder : public drill::Listener {
     int chapter;
     std::string exercise;
     std::int32_t answer;
-    std::int64_t shown_us;
   };
   struct Count {
     std::int32_t asked = 0;

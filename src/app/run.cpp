@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "app/pupil_picker.h"
 #include "app/record.h"
 #include "app/settings.h"
 #include "app/start_message.h"
@@ -25,6 +26,8 @@
 #include "dos/graph.h"
 #include "platform/drill_events.h"
 #include "platform/error_line.h"
+#include "platform/exit_code.h"
+#include "platform/kiosk_lock.h"
 #include "platform/output_file.h"
 #include "platform/read_all.h"
 #include "platform/run_end.h"
@@ -53,38 +56,8 @@ void say(const std::string& line) {
 // The whole key script, from a file, a pipe or a device; a directory, a
 // failed read and a script over the cap are refused.
 bool read_key_script(const std::string& path, std::string& out, std::string& error) {
-  const std::string name = "the key script " + plat::shown(path);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = "cannot read " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      error = "cannot read " + name + ": " + std::strerror(EISDIR);
-      return false;
-    }
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxKeyScriptBytes)
-      out.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  out.clear();
-  const plat::ReadAll got = plat::read_all(fd, kMaxKeyScriptBytes, out);
-  const int err = errno;
-  ::close(fd);
-  if (got == plat::ReadAll::Failed) {
-    error = "cannot read " + name + ": " + std::strerror(err);
-    return false;
-  }
-  if (got == plat::ReadAll::TooLarge) {
-    error = name + " is larger than 16 MiB";
-    return false;
-  }
-  return true;
+  return plat::read_input(path, "the key script " + plat::shown(path), kMaxKeyScriptBytes, "16 MiB",
+                          out, error);
 }
 
 bool check_voices_dir(const std::string& dir, std::string& error) {
@@ -147,19 +120,34 @@ int print(const std::string& text, const char* what) {
     say(std::string("cannot write the ") + what + ": " + std::strerror(errno));
     return plat::kOutputFailed;
   }
-  return 0;
+  return plat::kNormalEnd;
 }
 
 // The kiosk's next run: the record closed with its session whole, the drill
 // as at start-up, the record opened again for the next session. A record
 // that cannot be opened again is said on stderr, the drill goes on without
-// it, and the run ends as one whose output failed.
-void next_kiosk_run(const Options& o) {
+// it, and the run ends as one whose output failed. With --pupils the next
+// pupil picks their name first.
+void next_kiosk_run(Options& o, const std::vector<std::string>& pupils) {
   record::close();
   reset_drill();
+  if (!pupils.empty()) o.pupil = choose_pupil(pupils);
   std::string error;
   if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error)) {
     say(error + "; the next sessions are not recorded");
+    plat::mark_output_failed();
+  }
+}
+
+// The first run's pupil, from the picker: the record, opened at start-up
+// before anyone chose, is opened again under the name (it has no row yet).
+void first_pupil_run(Options& o, const std::vector<std::string>& pupils) {
+  o.pupil = choose_pupil(pupils);
+  if (o.record_file.empty()) return;
+  record::close();
+  std::string error;
+  if (!record::open(o.record_file, o.pupil, error)) {
+    say(error + "; the sessions are not recorded");
     plat::mark_output_failed();
   }
 }
@@ -215,6 +203,7 @@ class Run {
   OptionsProblem problem_;
   bool window_run_ = false;
   std::optional<Options> opt_;
+  std::vector<std::string> pupils_;  // --pupils' names, to pick from before each run
   plat::RunFiles files_;
   plat::OutputFile* trace_file_ = nullptr;
   plat::OutputFile* audio_file_ = nullptr;
@@ -224,9 +213,11 @@ class Run {
 
 int Run::cannot_start(StartProblem what, const std::string& path) {
   say(error_);
-  if (what == StartProblem::Option) std::fputs(usage(), stderr);
-  if (window_run_) box_(start_title(), start_message(what, path, problem_.line));
-  return 2;
+  if (what == StartProblem::Option) std::fputs(usage().c_str(), stderr);
+  // Beside a running kiosk the box cannot be reached: it goes by itself.
+  const int close_after_s = what == StartProblem::KioskRunning ? 20 : 0;
+  if (window_run_) box_(start_title(), start_message(what, path, problem_.line), close_after_s);
+  return plat::kCannotStart;
 }
 
 std::optional<int> Run::check() {
@@ -241,7 +232,7 @@ std::optional<int> Run::check() {
     return cannot_start(StartProblem::Setting, problem_.file);
   }
   const Options& o = *opt_;
-  if (o.help) return print(std::string(usage()) + help_text(), "help text");
+  if (o.help) return print(usage() + help_text(), "help text");
   if (o.version) return print("geodrill " GEODRILL_VERSION "\n", "version");
 
   reset_all();
@@ -262,25 +253,40 @@ std::optional<int> Run::check() {
     if (!read_key_script(*o.keys_file, keys, error_)) return cannot_start(StartProblem::File, "");
     files_.input("key script", *o.keys_file);
   }
-  if (!o.trace_file.empty()) trace_file_ = &files_.output("trace file", o.trace_file);
+  if (!o.pupils.empty()) {
+    if (!load_pupils(o.pupils, pupils_, error_)) return cannot_start(StartProblem::File, "");
+    if (o.pupils[0] == '@') files_.input("names file", o.pupils.substr(1));
+  }
+  if (!o.trace_file.empty())
+    trace_file_ =
+        &files_.output("trace file", o.trace_file, plat::OutputFile::Mode::Truncate, false, true);
   if (!o.audio_out.empty())
     audio_file_ = &files_.output("audio file", o.audio_out, plat::OutputFile::Mode::Truncate, true);
   if (!o.shots_dir.empty())
     files_.shots_dir(o.shots_dir,
                      [](std::string_view name) { return backends::headless::is_shot_name(name); });
-  if (!o.record_file.empty()) {
-    // A settings file names one record for every account: a new account
-    // has no folder for it yet.
-    if (o.make_record_dir) {
-      std::error_code ec;
-      const auto dir = std::filesystem::path(o.record_file).parent_path();
-      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    }
-    files_.external_output("record file", o.record_file);
-  }
+  // A settings file names one record for every account, and a teacher one
+  // for a new class (`--record ~/records/class.csv`): its folder may not be
+  // there yet, and is made when the run starts.
+  if (!o.record_file.empty()) files_.external_output("record file", o.record_file, true);
   if (!files_.check(error_)) {
     const bool record = error_.find("the record file") != std::string::npos;
     return cannot_start(record ? StartProblem::Record : StartProblem::File, o.record_file);
+  }
+
+  // One kiosk a display and account: a second one would take the screen and
+  // the keys beside the first.
+  if (o.kiosk && !o.headless) {
+    switch (plat::take_kiosk_lock(error_)) {
+      case plat::KioskLock::Taken:
+        break;
+      case plat::KioskLock::Held:
+        error_ = "a kiosk is already running on this display; this one does not start";
+        return cannot_start(StartProblem::KioskRunning, "");
+      case plat::KioskLock::Unknown:
+        say(error_);
+        break;
+    }
   }
 
   // The headless backend parses the key script and opens nothing.
@@ -290,10 +296,10 @@ std::optional<int> Run::check() {
     h.max_virtual_s = o.max_virtual_s;
     h.shots_dir = o.shots_dir;
     h.keys = std::move(keys);
-    headless_ = backends::headless::HeadlessBackend::create(h, error_);
+    headless_ = backends::headless::HeadlessBackend::create(std::move(h), error_);
     if (!headless_) {
       say(error_);
-      return 2;
+      return plat::kCannotStart;
     }
   }
   return std::nullopt;
@@ -303,7 +309,8 @@ std::optional<int> Run::open(const WindowFactory& open_window) {
   const Options& o = *opt_;
   // The record opens before any screen, so that a file it cannot write stops
   // the run at once; every way out from here closes it.
-  if (!o.record_file.empty() && !record::open(o.record_file, o.pupil, error_))
+  if (!o.record_file.empty() &&
+      (!files_.make_folders(error_) || !record::open(o.record_file, o.pupil, error_)))
     return cannot_start(StartProblem::Record, o.record_file);
 
   // The window before the other outputs: a run without a display empties no
@@ -314,7 +321,7 @@ std::optional<int> Run::open(const WindowFactory& open_window) {
       if (!open_window) error_ = "this build has no window backend";
       say(error_ + "; try --headless");
       record::close();
-      return 1;
+      return plat::kNoDisplay;
     }
   }
 
@@ -343,12 +350,13 @@ std::optional<int> Run::open(const WindowFactory& open_window) {
 
 int Run::play() {
   const auto program = [this] {
+    if (!pupils_.empty()) first_pupil_run(*opt_, pupils_);
     PROGRAM();
     // A lab's kiosk: the run's end brings the title again for the next
     // pupil, a new session in the record; the teacher's chord in the window
     // or a signal ends it, from inside a wait.
     while (opt_->kiosk) {
-      next_kiosk_run(*opt_);
+      next_kiosk_run(*opt_, pupils_);
       PROGRAM();
     }
   };
@@ -364,7 +372,7 @@ int Run::play() {
   // comes back here (plat::end_run).
   program();
 #endif
-  return 0;
+  return plat::kNormalEnd;
 }
 
 int Run::close(int code) {

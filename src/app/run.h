@@ -18,8 +18,11 @@ using WindowFactory =
 
 // Shows the reason a window run cannot start in a message box on the
 // desktop (title and text in Hebrew, logical order, lines split by '\n');
-// shows nothing where there is no display.
-using StartErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+// shows nothing where there is no display. A box that nobody may be able to
+// close (a running kiosk holds the keyboard and the pointer) closes itself
+// after close_after_s seconds; 0: when it is closed.
+using StartErrorBox =
+    std::function<void(const std::string& title, const std::string& text, int close_after_s)>;
 
 // The whole program: parses args (over the settings files), sets the backend
 // up, runs, and returns the exit code. Without a window factory only

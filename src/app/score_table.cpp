@@ -6,6 +6,7 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/grade.h"
 #include "quiz/question.h"
 #include "screen/screen.h"
 
@@ -31,10 +32,7 @@ std::vector<ScoreRow> score_rows() {
   std::vector<ScoreRow> rows;
   for (int k = 1; k <= 14; ++k) {
     if (VZN[k][1] <= 0) continue;
-    // The grade is formed in 32 bits here: the 16-bit product would wrap from
-    // 328 right answers on.
-    const std::int32_t grade = (100 * static_cast<std::int32_t>(VZN[k][2])) / VZN[k][1];
-    rows.push_back({k, VZN[k][1], VZN[k][2], grade, chapter_name(k)});
+    rows.push_back({k, VZN[k][1], VZN[k][2], grade::of(VZN[k][1], VZN[k][2]), chapter_name(k)});
   }
   return rows;
 }

@@ -24,9 +24,6 @@ constexpr std::size_t kMaxSettingsBytes = std::size_t{64} * 1024;
 
 constexpr const char* kFileName = "/geodrill/geodrill.conf";
 
-// The options whose value is a path, where `~` and $XDG_DATA_HOME are read.
-const char* const kPathOptions[] = {"voices", "keys-file", "trace", "shots", "audio-out", "record"};
-
 std::string trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
@@ -156,32 +153,29 @@ bool apply_settings(const std::string& file, const std::string& text, const Envi
     std::string value = trim(line.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    const bool known_name =
-        !name.empty() && name[0] != '-' && std::all_of(name.begin(), name.end(), [](char c) {
-          return std::islower(static_cast<unsigned char>(c)) || c == '-';
-        });
-    if (!known_name || name == "h") return bad("unknown setting '" + plat::shown(name) + "'");
-    if (name == "help" || name == "version")
+    const OptionRow* row = find_setting(name);
+    if (!row) {
+      // An option of the command line alone (--help, --headless) is named as such.
+      const OptionRow* option = name.empty() || name[0] == '-' ? nullptr : find_option("--" + name);
+      if (!option) return bad("unknown setting '" + plat::shown(name) + "'");
       return bad(name + " is no setting, only an option of the command line");
-    if (std::find(std::begin(kPathOptions), std::end(kPathOptions), name) != std::end(kPathOptions))
+    }
+    // A list's file comes after '@' (pupils = @~/class.txt).
+    if (row->path && row->kind == OptionRow::Kind::Value && value.size() > 1 && value[0] == '@')
+      value = "@" + expand_path(value.substr(1), env);
+    else if (row->path)
       value = expand_path(value, env);
     std::string why;
-    std::string arg = "--";
-    arg += name;
+    std::string arg(row->name);
     arg += '=';
     arg += value;
     auto next = parse_options({arg}, why, o, false);
-    if (!next) {
-      if (why.rfind("unknown option", 0) == 0)
-        return bad("unknown setting '" + plat::shown(name) + "'");
-      return bad(why);
-    }
+    if (!next) return bad(why);
     // The card's value is read only later, by the kit: a bad one is this
     // line's fault, and said as such.
     if (name == "sound-card" && !sbkit::configure(value, why)) return bad(why);
     o = std::move(*next);
-    if (name == "record") o.make_record_dir = true;
-    origins.push_back({"--" + name, file, number});
+    origins.push_back({row, file, number});
   }
   return true;
 }
@@ -233,11 +227,10 @@ std::optional<Options> load_options(const std::vector<std::string>& args, const 
   if (!merged) return std::nullopt;
   // A headless run's own options, from a settings file, in a window run.
   if (!merged->headless) {
-    const auto& only = kHeadlessOnlyOptions;
     for (const SettingOrigin& set : origins) {
-      if (std::find(only.begin(), only.end(), set.option) != only.end()) {
+      if (set.option->headless_only) {
         error = plat::shown(set.file) + " line " + std::to_string(set.line) + ": " +
-                set.option.substr(2) + " needs headless";
+                std::string(set.option->setting) + " needs headless";
         problem = {set.file, set.line};
         return std::nullopt;
       }

@@ -28,9 +28,10 @@ struct OptionsProblem {
   int line = 0;
 };
 
-// Where a settings file set an option ("--record").
+// Where a settings file set an option.
 struct SettingOrigin {
-  std::string option, file;
+  const OptionRow* option = nullptr;
+  std::string file;
   int line = 0;
 };
 

@@ -26,6 +26,9 @@ std::string start_message(StartProblem what, const std::string& path, int line) 
     case StartProblem::File:
       text = "אחד הקבצים שהתוכנית צריכה חסר או שגוי.";
       break;
+    case StartProblem::KioskRunning:
+      text = "התרגול כבר פועל במצב עמדה על המסך הזה.";
+      break;
   }
   return text + "\n\nנא לפנות למורה או למי שמטפל במחשבים.";
 }

@@ -7,10 +7,11 @@
 namespace app {
 
 enum class StartProblem {
-  Option,   // the command line (a launcher's) or the card's value
-  Setting,  // a settings file
-  Record,   // the teacher's record refused
-  File,     // another file the run reads or writes
+  Option,        // the command line (a launcher's) or the card's value
+  Setting,       // a settings file
+  Record,        // the teacher's record refused
+  File,          // another file the run reads or writes
+  KioskRunning,  // a kiosk runs on this display already
 };
 
 // The box's title and text, in Hebrew (UTF-8, logical order); the text's

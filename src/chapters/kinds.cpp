@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "chapters/kinds.h"
 
+#include "chapters/chapters.h"
+
 namespace chapters {
 
 namespace {
@@ -10,88 +12,20 @@ struct Kind {
   std::string_view name;
 };
 
-// The first word is what the title asks for; the rest tells the generators
-// of a chapter apart by what their statement gives. Unlike the screens'
-// texts these are in logical order: they are read as HTML and in a sheet.
-constexpr Kind kKinds[] = {
-    // angles
-    {"QZ1", "זוית צמודה"},
-    {"QZ2", "זוית צמודה (גדולה ב־)"},
-    {"QZ3", "זוית צמודה (גדולה פי)"},
-    {"QZ4", "זוית רביעית מסביב לנקודה"},
-    {"QZ5", "זוית בין מחוגי השעון"},
-    // triangles I
-    {"QS1", "זוית חדה במשולש ישר זוית"},
-    {"QS2", "זוית בסיס במשולש שווה שוקיים"},
-    {"QS3", "זוית שלישית במשולש"},
-    {"QS4", "היקף משולש משלוש צלעות"},
-    {"QS5", "היקף משולש (צלעות קטנות ב־)"},
-    {"QS6", "צלע שלישית מהיקף המשולש"},
-    {"QS7", "היקף משולש שווה צלעות"},
-    {"QS8", "היקף משולש שווה שוקיים"},
-    {"QS9", "זוית ראש במשולש שווה שוקיים"},
-    // triangles II
-    {"QS10", "שטח משולש מבסיס וגובה"},
-    {"QS11", "שטח משולש (גובה גדול ב־)"},
-    {"QS12", "שטח משולש ישר זוית, ניצבים שווים"},
-    {"QS13", "שטח משולש (גובה גדול פי)"},
-    {"QS14", "בסיס משולש משטח וגובה"},
-    {"QS15", "שטח משולש ישר זוית (ניצב גדול ב־)"},
-    {"QS16", "גובה משולש משטח ובסיס"},
-    {"QS17", "גובה משולש שווה צלעות"},
-    {"QS18", "שטח משולש שהאריכו את גובהו"},
-    // squares
-    {"QR1", "היקף ריבוע"},
-    {"QR2", "היקף ריבוע שהגדילו את צלעו"},
-    {"QR3", "היקף ריבוע שהקטינו את צלעו"},
-    {"QR4", "שטח ריבוע"},
-    {"QR5", "שטח ריבוע שהגדילו את צלעו"},
-    {"QR6", "שטח ריבוע שהקטינו את צלעו"},
-    {"QR7", "שטח ריבוע מהיקפו"},
-    {"QR8", "היקף ריבוע משטחו"},
-    {"QR9", "מספר האריחים לריצוף חדר"},
-    {"QR10", "שטח ריבוע על צלע משולש"},
-    {"QR11", "היקף ריבוע על צלע משולש"},
-    // rectangles
-    {"QL1", "היקף מלבן שהכפילו את צלעותיו"},
-    {"QL2", "שטח מלבן"},
-    {"QL3", "שטח מלבן שהכפילו את צלעותיו"},
-    {"QL4", "היקף מלבן"},
-    {"QL5", "היקף מלבן שהגדילו את אורכו"},
-    {"QL6", "היקף מלבן שהגדילו את רוחבו"},
-    {"QL7", "היקף מלבן מריבוע שחולק ל־2"},
-    {"QL8", "שטח מלבן מריבוע שחולק ל־3"},
-    {"QL9", "היקף מלבן מריבוע שחולק ל־3"},
-    // parallelogram
-    {"QMK1", "צלע צדדית של מקבילית"},
-    {"QMK2", "צלע צדדית של מקבילית (בסיס גדול ב־)"},
-    {"QMK3", "שטח מקבילית"},
-    {"QMK4", "גובה מקבילית"},
-    {"QMK5", "בסיס מקבילית"},
-    {"QMK6", "זוית סמוכה במקבילית"},
-    {"QMK7", "זוית כהה במקבילית"},
-    {"QMK8", "היקף מקבילית"},
-    // rhombus
-    {"QMU1", "זוית כהה במעוין"},
-    {"QMU2", "שטח מעוין מאלכסוניו"},
-    {"QMU3", "שטח מעוין מהיקף וגובה"},
-    {"QMU4", "זוית חדה במעוין"},
-    {"QMU5", "אלכסון מעוין"},
-    {"QMU6", "גובה מעוין"},
-    // trapezoid
-    {"QTR1", "היקף טרפז שווה שוקיים"},
-    {"QTR2", "היקף טרפז"},
-    {"QTR3", "שוק טרפז שווה שוקיים"},
-    {"QTR4", "שטח טרפז"},
-    {"QTR5", "בסיס תחתון של טרפז"},
-    {"QTR6", "בסיס עליון של טרפז"},
-    // circle (its clock exercise is QZ5's)
-    {"QMG1", "היקף מעגל"},
-    {"QMG3", "קוטר מעגל"},
-    {"QMG4", "מחיר גדר סביב מעגל"},
-    {"QMG5", "מרחק סביב מעגל"},
-    {"QMG6", "מספר סיבובים של אופן"},
-};
+#define GEODRILL_KIND(generator, kind) {#generator, kind},
+#define GEODRILL_KINDS_OF(list) list(GEODRILL_KIND)
+constexpr Kind kKinds[] = {GEODRILL_CHAPTERS(GEODRILL_KINDS_OF)};
+#undef GEODRILL_KINDS_OF
+#undef GEODRILL_KIND
+
+// A generator in two chapters (the clock) is named one kind in both.
+constexpr bool one_kind_each() {
+  for (const Kind& a : kKinds)
+    for (const Kind& b : kKinds)
+      if (a.generator == b.generator && a.name != b.name) return false;
+  return true;
+}
+static_assert(one_kind_each());
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/font.h"
 #include "platform/reset.h"
@@ -30,7 +33,38 @@ struct State {
 };
 
 State g;
-graph::Rect g_changed;  // see take_changed()
+graph::Rect g_changed;                  // see take_changed()
+std::vector<graph::ShownText> g_texts;  // see shown_texts()
+std::uint64_t g_clears = 0;
+
+// A new screen: no text on it.
+void forget_texts() {
+  g_texts.clear();
+  g_clears++;
+}
+
+// Keeps the text drawn at (x0, y0) for the screen's words.
+void keep_text(int x0, int y0, std::string_view stored, int s) {
+  const std::size_t first = stored.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;  // spaces draw nothing
+  const std::size_t last = stored.find_last_not_of(' ');
+  const int cell = 8 * s;
+  graph::ShownText t;
+  t.x0 = x0 + cell * static_cast<int>(first);
+  t.x1 = x0 + cell * static_cast<int>(last + 1);
+  t.y0 = y0;
+  t.y1 = y0 + cell;
+  t.size = s;
+  t.stored = std::string(stored.substr(first, last - first + 1));
+  g_texts.push_back(std::move(t));
+}
+
+// A bar over [x1, x2] x [y1, y2] (inclusive) hides every text inside it.
+void hide_texts_under(int x1, int y1, int x2, int y2) {
+  std::erase_if(g_texts, [&](const graph::ShownText& t) {
+    return t.x0 >= x1 && t.x1 - 1 <= x2 && t.y0 >= y1 && t.y1 - 1 <= y2;
+  });
+}
 
 // Marks [x0, x1) x [y0, y1), already inside the framebuffer, as changed:
 // the one change signal. Every drawing call touches what it draws on, and
@@ -68,6 +102,7 @@ void init_framebuffer(int w, int h, bool cga) {
   // with a value is a byte loop in the page. (The block is never written:
   // zero, and no bytes in the program's file.)
   static std::array<std::uint8_t, std::size_t{1} << 16> zeros{};
+  forget_texts();
   g.fb.pixels.clear();
   g.fb.pixels.reserve(static_cast<std::size_t>(w) * h);
   for (std::size_t left = static_cast<std::size_t>(w) * h; left > 0;) {
@@ -300,6 +335,7 @@ void ClearDevice() {
   // the program (and the page is built -Oz, which keeps loops as they are).
   if (!g.fb.pixels.empty()) std::memset(g.fb.pixels.data(), 0, g.fb.pixels.size());
   touch_all();
+  forget_texts();
   trace::clear();
 }
 
@@ -348,6 +384,9 @@ void Circle(int x, int y, int radius) {
 void Bar(int x1, int y1, int x2, int y2) {
   int c = g.fill_pattern == EmptyFill ? 0 : ink(g.fill_color);
   fill_rect(x1, y1, x2, y2, c);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  hide_texts_under(x1, y1, x2, y2);
 }
 
 void Bar3D(int x1, int y1, int x2, int y2, int depth, bool top) {
@@ -382,6 +421,7 @@ void OutTextXY(int x, int y, std::string_view stored) {
   if (g.vjust == BottomText) y0 = y - h + 1;
   if (g.vjust == CenterText) y0 = y - h / 2;
   draw_glyphs(x0, y0, stored, ink(g.color), s);
+  keep_text(x0, y0, stored, s);
   trace::text(x, y, stored, g.color, s, g.hjust, g.vjust);
 }
 
@@ -402,6 +442,14 @@ void set_detected_display(Display d) {
 
 const Framebuffer& framebuffer() {
   return g.fb;
+}
+
+const std::vector<ShownText>& shown_texts() {
+  return g_texts;
+}
+
+std::uint64_t clears() {
+  return g_clears;
 }
 
 Rect take_changed() {
@@ -447,6 +495,7 @@ void reset() {
   g = State{};
   g.detected = d;
   g_changed = {};
+  g_clears = 0;
   init_framebuffer(640, 480, false);
 }
 

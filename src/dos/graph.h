@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,21 @@ struct Rect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 Rect take_changed();
+
+// A text on the screen: the stored bytes of one OutTextXY, less its leading
+// and trailing spaces, and the box [x0, x1) x [y0, y1) those characters
+// cover, at `size` (8 x 8 pixels a character at 1).
+struct ShownText {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int size = 1;
+  std::string stored;
+};
+// The texts drawn since the screen was last cleared, in drawing order; a
+// text that a later bar painted over whole is gone from it. What the screen
+// says in words (dos/screen_words) is read from here.
+const std::vector<ShownText>& shown_texts();
+// How often the screen has been cleared: a new count is a new screen.
+std::uint64_t clears();
 
 // Displayed colours of the framebuffer as 0xRRGGBB, row by row: the one path
 // that both the window and the shots use.

@@ -28,7 +28,6 @@ class ShortString {
 
   std::size_t length() const { return len_; }
   bool empty() const { return len_ == 0; }
-  static constexpr std::size_t capacity() { return N; }
   const char* data() const { return buf_; }
   std::string_view view() const { return {buf_, len_}; }
   std::string str() const { return std::string(view()); }

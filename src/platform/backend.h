@@ -20,6 +20,17 @@ class AudioMixer;
 // PC scan code. crt.cpp splits the latter into the two reads.
 constexpr int kExtendedKey = 0x100;
 
+// A press of the pointer's button (a tap) on the picture, while clicks are
+// asked for: an extended key whose scan code no key has, queued with the
+// keys; take_click() says where it was.
+constexpr int kClickScan = 0xFF;
+
+// A point of the framebuffer, in its pixels.
+struct Point {
+  int x = -1;
+  int y = -1;
+};
+
 // Thrown from deep inside a wait when the run has to end now (window closed,
 // key script used up, virtual time limit). app::run catches it, says the
 // message and ends the run with the code.
@@ -47,6 +58,12 @@ class Backend {
   // The next read_key() takes any key to go on (a prompt on the screen says
   // so), not a choice or an answer: a touch screen may give a tap for it.
   virtual void any_key_next() {}
+  // While on, a click on the picture is queued as kExtendedKey | kClickScan
+  // (the drill itself asks for none; a backend without a pointer ignores it).
+  virtual void want_clicks(bool /*on*/) {}
+  // Where the oldest click read as a key was, on the framebuffer; {-1, -1}
+  // when there is none.
+  virtual Point take_click() { return {}; }
 
   // Advances the program's time by ms and waits until real time catches up.
   virtual void delay(int ms) = 0;

@@ -23,4 +23,10 @@ std::string to_utf8(std::string_view stored);
 // turn round. Leading and trailing spaces are kept, reversed.
 std::string to_logical_utf8(std::string_view stored);
 
+// The other way: UTF-8 text in logical order (a name typed by a teacher) to
+// stored bytes in the order they stand on a right-to-left line, by the same
+// runs. A character the font has not got becomes '?'. The text must be
+// valid UTF-8 (app::check_pupil).
+std::string from_logical_utf8(std::string_view utf8);
+
 }  // namespace cp862

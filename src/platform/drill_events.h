@@ -21,10 +21,16 @@ struct ExercisePosed {
   std::string_view stans;     // the computation shown after a wrong answer, stored text
 };
 
-// The typed answer has been judged.
+// The typed answer has been judged: the exercise posed last, and its answer.
 struct AnswerJudged {
-  std::string_view typed;  // the digits typed, possibly none
+  int chapter;                // 1..9
+  std::string_view exercise;  // its generator, "QZ4"
+  std::int32_t answer;        // the right answer
+  std::string_view typed;     // the digits typed, possibly none
   bool right;
+  // From the exercise's screen to the answer, on Backend::program_us()
+  // (real time in the window and the page, the virtual clock headless).
+  std::int64_t took_us;
 };
 
 // One row of the score table, for a chapter that was played.
@@ -32,7 +38,7 @@ struct ScoreRow {
   int chapter;         // 1..9
   std::int32_t asked;  // questions answered
   std::int32_t right;  // right answers
-  std::int32_t grade;  // 100 * right / asked, truncated
+  std::int32_t grade;  // grade::of(asked, right)
   std::string name;    // the chapter's name as the menu shows it, UTF-8 in reading order
 };
 

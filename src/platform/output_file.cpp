@@ -33,6 +33,42 @@ std::string cannot_write(std::string_view what, std::string_view path, int errnu
 
 }  // namespace
 
+int open_without_waiting(const std::string& path, int flags, unsigned mode) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  const int now = ::fcntl(fd, F_GETFL);
+  if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool dangling_link(const std::string& path, std::string& target) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  std::string buf(4096, '\0');
+  const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+  if (n < 0) return false;
+  target = buf.substr(0, static_cast<std::size_t>(n));
+  return true;
+}
+
+std::string open_failure(const std::string& path, int errnum) {
+  struct stat st {};
+  if (errnum == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return "it is a pipe that no program reads (start its reader first)";
+  if (std::string target; errnum == ENOENT && dangling_link(path, target))
+    return "it is a symbolic link to " + shown(target) + ", which does not exist";
+  return std::strerror(errnum);
+}
+
 bool output_failed() {
   return g_failed;
 }
@@ -50,23 +86,35 @@ void reset_output_failures() {
   g_failed = false;
 }
 
-OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek)
-    : what_(std::move(what)), path_(std::move(path)), mode_(mode), needs_seek_(needs_seek) {}
+OutputFile::OutputFile(std::string what, std::string path, Mode mode, bool needs_seek,
+                       bool dash_is_stdout)
+    : what_(std::move(what)),
+      path_(std::move(path)),
+      mode_(mode),
+      needs_seek_(needs_seek),
+      stdout_(dash_is_stdout && path_ == "-"),
+      label_(stdout_ ? "- (standard output)" : path_) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool OutputFile::open(std::string& error) {
-  if (mode_ == Mode::Append) {
+  if (stdout_) {
+    // A descriptor of its own, closed at the end like a file's; the
+    // standard output stays as it was (appending, blocking).
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) {
+      error = cannot_write(what_, label_, errno);
+      return false;
+    }
+  } else if (mode_ == Mode::Append) {
     open_for_appending();
   } else {
-    do {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = open_without_waiting(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
   if (fd_ < 0) {
-    error = cannot_write(what_, path_, errno);
+    error = "cannot write the " + what_ + " " + shown(label_) + ": " + open_failure(path_, errno);
     return false;
   }
   buffer_.reserve(kBufferBytes);
@@ -77,21 +125,24 @@ bool OutputFile::open(std::string& error) {
 // appending, a pipe or a device for writing only.
 bool OutputFile::open_for_appending() {
   for (int tries = 0; tries < 8; ++tries) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = open_without_waiting(path_, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     if (fd_ >= 0) {
       created_ = true;
       return true;
     }
-    if (errno == EINTR) continue;
     if (errno != EEXIST) return false;
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
-      if (errno == ENOENT) continue;  // removed in between: make it again
+      const int err = errno;
+      // A link to nothing stays one: O_EXCL does not follow it.
+      if (std::string target; err == ENOENT && !dangling_link(path_, target))
+        continue;  // removed in between: make it again
+      errno = err;
       return false;
     }
-    fd_ = ::open(path_.c_str(), (S_ISREG(st.st_mode) ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC);
+    fd_ = open_without_waiting(path_, (S_ISREG(st.st_mode) ? O_RDWR : O_WRONLY) | O_APPEND, 0);
     if (fd_ >= 0) return true;
-    if (errno != ENOENT && errno != EINTR) return false;
+    if (errno != ENOENT) return false;
   }
   return false;
 }
@@ -184,7 +235,7 @@ void OutputFile::fail(int errnum) {
   if (failed_) return;
   failed_ = true;
   buffer_.clear();
-  report_output_failure(what_, path_, errnum);
+  report_output_failure(what_, label_, errnum);
 }
 
 }  // namespace plat

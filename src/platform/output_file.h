@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+#include "platform/exit_code.h"
 
-// Exit code of a run whose outputs are not all whole.
-constexpr int kOutputFailed = 5;
+namespace plat {
 
 // Has an output of this run failed? The run goes on without that output,
 // in the window as headless, and ends with kOutputFailed.
@@ -27,10 +26,25 @@ void mark_output_failed();
 // A fresh run: no output has failed.
 void reset_output_failures();
 
+// Opens a file for writing (open(2)'s flags and mode) without waiting: a
+// pipe that no program reads is refused at once (ENXIO) instead of waiting
+// for a reader, a wait that no signal would end, as the run's handlers
+// restart what they interrupt. The descriptor returned blocks as usual; -1
+// and errno when it cannot be opened.
+int open_without_waiting(const std::string& path, int flags, unsigned mode);
+// Why an output could not be opened, for "cannot write the <what> <path>: ...":
+// a pipe that no program reads, a symbolic link to nothing, else errno's text.
+std::string open_failure(const std::string& path, int errnum);
+// Is `path` a symbolic link to nothing? `target` gets what it names.
+bool dangling_link(const std::string& path, std::string& target);
+
 class OutputFile {
  public:
   enum class Mode { Truncate, Append };
-  OutputFile(std::string what, std::string path, Mode mode, bool needs_seek);
+  // With `dash_is_stdout`, the path "-" means the standard output, as it
+  // does to most Unix tools.
+  OutputFile(std::string what, std::string path, Mode mode, bool needs_seek,
+             bool dash_is_stdout = false);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -39,6 +53,10 @@ class OutputFile {
 
   const std::string& what() const { return what_; }
   const std::string& path() const { return path_; }
+  // The standard output, not a file of that name?
+  bool is_stdout() const { return stdout_; }
+  // The path as messages name it ("- (standard output)").
+  const std::string& label() const { return label_; }
   Mode mode() const { return mode_; }
   bool needs_seek() const { return needs_seek_; }
 
@@ -78,6 +96,8 @@ class OutputFile {
   std::string what_, path_;
   Mode mode_;
   bool needs_seek_;
+  bool stdout_;
+  std::string label_;
   int fd_ = -1;
   std::string buffer_;
   bool failed_ = false;

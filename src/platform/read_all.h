@@ -15,4 +15,11 @@ enum class ReadAll { Done, TooLarge, Failed };
 // came; Failed with the read's error left in errno.
 ReadAll read_all(int fd, std::size_t most, std::string& out);
 
+// A whole input named `name` ("the key script 'k.txt'") from a file, a pipe
+// or a device into `out`: a directory, a failed open or read and an input
+// over `most` bytes (`most_text`, "16 MiB") are refused with the line that
+// says so in `error`.
+bool read_input(const std::string& path, const std::string& name, std::size_t most,
+                const char* most_text, std::string& out, std::string& error);
+
 }  // namespace plat

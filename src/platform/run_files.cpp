@@ -2,9 +2,11 @@
 #include "platform/run_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,14 @@ struct FileId {
   std::string canonical;
 };
 
+// The standard output, as the file it is.
+FileId identify_stdout() {
+  FileId id;
+  id.exists = ::fstat(STDOUT_FILENO, &id.st) == 0;
+  id.canonical = "/proc/self/fd/1";
+  return id;
+}
+
 FileId identify(const std::string& path) {
   FileId id;
   id.exists = ::stat(path.c_str(), &id.st) == 0;
@@ -58,10 +68,19 @@ bool inside(const std::string& dir, const std::string& path) {
          (dir.back() == '/' || path[dir.size()] == '/');
 }
 
-// Can a file be created at (or opened for writing at) path? Opens nothing.
-bool can_create(const OutputFile& out, std::string& error) {
+// Can a file be created at (or opened for writing at) path, in a folder
+// that is there or, with makes_folder, can be made? Opens nothing.
+bool can_create(const OutputFile& out, bool makes_folder, std::string& error) {
   struct stat st {};
   const std::string& path = out.path();
+  if (out.is_stdout()) {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+      error = cannot_write(out.what(), out.label(), reason(flags < 0 ? errno : EBADF));
+      return false;
+    }
+    return true;
+  }
   if (path.empty()) {
     error = "the " + out.what() + " needs a name";
     return false;
@@ -86,8 +105,22 @@ bool can_create(const OutputFile& out, std::string& error) {
     error = cannot_write(out.what(), path, reason(errno));
     return false;
   }
+  // A file appended to is made only where there is none: not through a
+  // link to nothing.
+  if (std::string target; out.mode() == OutputFile::Mode::Append && dangling_link(path, target)) {
+    error = cannot_write(out.what(), path, open_failure(path, ENOENT));
+    return false;
+  }
   std::string parent = fs::path(path).parent_path().string();
   if (parent.empty()) parent = ".";
+  if (makes_folder) {
+    // The nearest folder that is there makes the rest.
+    fs::path p = fs::absolute(parent);
+    while (p.has_parent_path() && p != p.root_path() && ::lstat(p.c_str(), &st) != 0 &&
+           errno == ENOENT)
+      p = p.parent_path();
+    parent = p.string();
+  }
   if (const int err = dir_unusable(parent, W_OK | X_OK); err != 0) {
     error = cannot_write(out.what(), path, reason(err));
     return false;
@@ -152,15 +185,16 @@ void RunFiles::input(std::string what, std::string path) {
 }
 
 OutputFile& RunFiles::output(std::string what, std::string path, OutputFile::Mode mode,
-                             bool needs_seek) {
-  outputs_.push_back(
-      std::make_unique<OutputFile>(std::move(what), std::move(path), mode, needs_seek));
+                             bool needs_seek, bool dash_is_stdout) {
+  outputs_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path), mode,
+                                                  needs_seek, dash_is_stdout));
   return *outputs_.back();
 }
 
-void RunFiles::external_output(std::string what, std::string path) {
+void RunFiles::external_output(std::string what, std::string path, bool makes_folder) {
   externals_.push_back(std::make_unique<OutputFile>(std::move(what), std::move(path),
                                                     OutputFile::Mode::Append, false));
+  if (makes_folder) make_folder_.push_back(externals_.back().get());
 }
 
 void RunFiles::shots_dir(std::string path, IsShot is_shot) {
@@ -174,12 +208,13 @@ bool RunFiles::check(std::string& error) const {
   for (const auto& o : externals_) all.push_back(o.get());
   std::vector<FileId> out_ids;
   out_ids.reserve(all.size());
-  for (const OutputFile* o : all) out_ids.push_back(identify(o->path()));
+  for (const OutputFile* o : all)
+    out_ids.push_back(o->is_stdout() ? identify_stdout() : identify(o->path()));
   const FileId shots = shots_dir_.empty() ? FileId{} : identify(shots_dir_);
 
   for (std::size_t i = 0; i < all.size(); ++i) {
     const OutputFile& o = *all[i];
-    const std::string name = "the " + o.what() + " " + shown(o.path());
+    const std::string name = "the " + o.what() + " " + shown(o.label());
     for (const auto& in : inputs_) {
       if (same_file(out_ids[i], identify(in.path))) {
         error = name + " is the " + in.what + " " + shown(in.path) +
@@ -189,7 +224,7 @@ bool RunFiles::check(std::string& error) const {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_file(out_ids[i], out_ids[j])) {
-        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->path()) +
+        error = name + " is also the " + all[j]->what() + " " + shown(all[j]->label()) +
                 ": each output needs a file of its own";
         return false;
       }
@@ -211,9 +246,27 @@ bool RunFiles::check(std::string& error) const {
       }
     }
   }
-  for (const OutputFile* o : all)
-    if (!can_create(*o, error)) return false;
+  for (const OutputFile* o : all) {
+    const bool makes_folder =
+        std::find(make_folder_.begin(), make_folder_.end(), o) != make_folder_.end();
+    if (!can_create(*o, makes_folder, error)) return false;
+  }
   return shots_dir_.empty() || check_shots_dir(shots_dir_, is_shot_, error);
+}
+
+bool RunFiles::make_folders(std::string& error) const {
+  for (const OutputFile* o : make_folder_) {
+    const fs::path dir = fs::path(o->path()).parent_path();
+    std::error_code ec;
+    if (dir.empty() || fs::is_directory(dir, ec)) continue;
+    fs::create_directories(dir, ec);
+    if (ec) {
+      error = "cannot make the folder of the " + o->what() + " " + shown(o->path()) + ": " +
+              ec.message();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RunFiles::open_outputs(std::string& error) {

@@ -21,11 +21,14 @@ class RunFiles {
   // A file the run reads; no output may be the same file.
   void input(std::string what, std::string path);
   // A file the run writes; `what` names it in messages ("trace file").
+  // With `dash_is_stdout`, "-" is the standard output.
   OutputFile& output(std::string what, std::string path,
-                     OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false);
+                     OutputFile::Mode mode = OutputFile::Mode::Truncate, bool needs_seek = false,
+                     bool dash_is_stdout = false);
   // A file that its own module opens and writes (the record, appended to):
   // checked with the outputs, opened by its owner once check() has passed.
-  void external_output(std::string what, std::string path);
+  // With `makes_folder`, its folder may be missing: make_folders() makes it.
+  void external_output(std::string what, std::string path, bool makes_folder = false);
   // The shots directory: after open_outputs() it holds this run's shots
   // alone. Earlier shots (the names is_shot says yes to) are removed; a
   // directory holding anything else is refused.
@@ -34,6 +37,9 @@ class RunFiles {
 
   // Every refusal, before any output is opened; changes nothing on disk.
   bool check(std::string& error) const;
+  // Makes the missing folders of the outputs that may make theirs, once
+  // check() has passed (mkdir -p, under the umask).
+  bool make_folders(std::string& error) const;
   // Creates the shots directory (clearing earlier shots) and opens the files.
   bool open_outputs(std::string& error);
   // Closes every output but `last` (the trace, whose last line says how the
@@ -47,6 +53,7 @@ class RunFiles {
   std::vector<Input> inputs_;
   std::vector<std::unique_ptr<OutputFile>> outputs_;
   std::vector<std::unique_ptr<OutputFile>> externals_;  // never opened here
+  std::vector<const OutputFile*> make_folder_;          // whose folder may be made
   std::string shots_dir_;
   IsShot is_shot_;
 };

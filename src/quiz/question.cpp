@@ -5,6 +5,7 @@
 #include "dos/graph.h"
 #include "dos/runtime.h"
 #include "dos/text.h"
+#include "platform/backend.h"
 #include "platform/drill_events.h"
 #include "platform/reset.h"
 #include "quiz/answer_field.h"
@@ -26,12 +27,14 @@ const char* current_generator = "";
 }  // namespace quiz
 
 void CHKANSN() {
+  const std::int64_t shown_us = plat::backend().program_us();
   drill::exercise_posed({IZN, quiz::current_generator, ANS, STANS.view()});
   RDANS();
   const std::int32_t value = StrToInt(LINE1);
   SetColor(10);
   const bool right = value == ANS;
-  drill::answer_judged({LINE1.view(), right});
+  drill::answer_judged({IZN, quiz::current_generator, ANS, LINE1.view(), right,
+                        plat::backend().program_us() - shown_us});
   if (right) {
     ST = "                            הפי"_t;
     VZN[IZN][1]++;

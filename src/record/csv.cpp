@@ -53,7 +53,7 @@ bool CsvReader::more() {
   // The first read gathers enough bytes to tell a byte-order mark.
   const std::size_t want = began_ ? 1 : kBom.size();
   while (end_ < want) {
-    long n;
+    long n = 0;
     do {
       errno = 0;
       n = source_(buf_.data() + end_, buf_.size() - end_);
@@ -75,7 +75,10 @@ bool CsvReader::more() {
   last_ = buf_[end_ - 1];
   if (!began_) {
     began_ = true;
-    if (std::string_view(buf_.data(), end_).substr(0, kBom.size()) == kBom) pos_ = kBom.size();
+    if (std::string_view(buf_.data(), end_).substr(0, kBom.size()) == kBom) {
+      pos_ = kBom.size();
+      skipped_bom_ = true;
+    }
     return more();
   }
   return true;

@@ -47,6 +47,8 @@ class CsvReader {
   bool unended() const { return unended_; }
   // The line the row just read began on, from 1 (a line end inside quotes counts).
   std::size_t line() const { return row_line_; }
+  // The input began with a byte-order mark, which the first row does not hold.
+  bool skipped_bom() const { return skipped_bom_; }
   // errno of a failed read; 0 when none failed.
   int error() const { return error_; }
   // Once next_row has said the end: the bytes that close a damaged last
@@ -66,6 +68,7 @@ class CsvReader {
   std::size_t end_ = 0;
   bool done_ = false;  // the source said its end, or failed
   bool began_ = false;
+  bool skipped_bom_ = false;
   int error_ = 0;
   bool any_ = false;  // some byte was read at all
   char last_ = 0;     // the last byte read

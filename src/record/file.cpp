@@ -40,9 +40,13 @@ Head read_head(const ReadAt& read) {
   while (reader.next_row(row)) {
     // A row cut off by the limit is no header.
     if (hit && reader.unended()) break;
-    std::string_view first = row.empty() ? std::string_view() : std::string_view(row[0]);
-    if (first.substr(0, kBom.size()) == kBom) first.remove_prefix(kBom.size());
-    if (row.size() == 1 && first.empty()) continue;  // a blank line, a byte-order mark alone
+    // A byte-order mark may open the header's first field, once: the
+    // reader has taken the file's own, and one after blank lines (or in
+    // quotes) is taken here.
+    const bool mark_taken = reader.line() == 1 && reader.skipped_bom();
+    if (!mark_taken && !row.empty() && row[0].compare(0, kBom.size(), kBom) == 0)
+      row[0].erase(0, kBom.size());
+    if (row.size() == 1 && row[0].empty()) continue;  // a blank line, a byte-order mark alone
     if (const auto layout = layout_of(row, Match::Exact)) {
       head.kind = Head::Kind::Record;
       head.layout = *layout;

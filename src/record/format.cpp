@@ -13,15 +13,7 @@ std::string_view trim(std::string_view s) {
 
 bool names(const std::vector<std::string>& row, Layout layout, Match match) {
   const std::vector<std::string>& want = header(layout);
-  if (match == Match::Exact) {
-    if (row.size() != want.size()) return false;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      std::string_view f = row[i];
-      if (i == 0 && f.substr(0, kBom.size()) == kBom) f.remove_prefix(kBom.size());
-      if (f != want[i]) return false;
-    }
-    return true;
-  }
+  if (match == Match::Exact) return row == want;
   if (row.size() < want.size()) return false;
   for (std::size_t i = 0; i < want.size(); ++i)
     if (trim(row[i]) != want[i]) return false;

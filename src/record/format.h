@@ -51,7 +51,7 @@ inline constexpr std::array<Layout, kLayoutCount> kLayouts = {Layout::First, Lay
 inline constexpr Layout kNewest = Layout::Second;
 
 struct ColumnNames {
-  Column column;
+  Column column = Column::Start;
   // Its name in each layout's header, by layout; empty where that layout
   // has no such column.
   std::array<std::string_view, kLayoutCount> names;
@@ -110,6 +110,11 @@ constexpr bool table_in_order() {
     if (static_cast<std::size_t>(kColumns[i].column) != i) return false;
   return true;
 }
+constexpr bool layouts_in_order() {
+  for (std::size_t i = 0; i < kLayouts.size(); ++i)
+    if (static_cast<std::size_t>(kLayouts[i]) != i) return false;
+  return true;
+}
 constexpr bool widths_kept() {
   for (const Layout l : kLayouts) {
     std::size_t n = 0;
@@ -120,6 +125,8 @@ constexpr bool widths_kept() {
 }
 }  // namespace detail
 static_assert(detail::table_in_order(), "kColumns lists every Column once, in the enum's order");
+static_assert(detail::layouts_in_order(),
+              "kLayouts lists every Layout once, in the enum's order (kLayoutCount of them)");
 static_assert(detail::widths_kept(),
               "a layout's columns are fixed once files exist in it: a new column needs a new "
               "layout (see the top of record/format.h)");
@@ -151,8 +158,8 @@ const std::vector<std::string>& header(Layout layout);
 using Values = std::array<std::string, kColumnCount>;
 std::vector<std::string> row(Layout layout, const Values& values);
 
-// The layout a header row names. Exact: the fields as the drill writes them
-// (the first may carry a byte-order mark). Saved again: as a spreadsheet
+// The layout a header row names. Exact: the fields as the drill writes them.
+// Saved again: as a spreadsheet
 // may save the file again, spaces around a name and empty fields after the
 // last allowed.
 enum class Match { Exact, SavedAgain };

@@ -54,6 +54,8 @@ vertical-align:middle}
 figure{margin:0;flex:0 0 auto}
 figcaption{font-size:.85em}
 svg{display:block}
+.unseen{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;
+clip:rect(0 0 0 0);white-space:nowrap}
 section.pupil{margin-top:2em}
 .notes li{margin:.2em 0}
 @page{size:A4;margin:14mm 12mm}
@@ -111,6 +113,17 @@ std::string percent(std::int64_t part, std::int64_t whole) {
   return std::to_string((100 * part + whole / 2) / whole);
 }
 
+// What a chart shows, in words, for a screen reader: each session's grade,
+// oldest first.
+std::string chart_words(const std::vector<GradePoint>& grades) {
+  std::string words = grades.size() == 1 ? "הציון במפגש " : "הציונים במפגשים, מהראשון לאחרון: ";
+  for (std::size_t i = 0; i < grades.size(); ++i) {
+    if (i > 0) words += ", ";
+    words += std::to_string(grades[i].grade) + " ב־" + date_of(grades[i].start);
+  }
+  return words;
+}
+
 // One chapter's grades over the sessions: a line from the oldest session
 // (left) to the latest, the grade axis from 0 to 100.
 void chart(std::string& out, const ChapterLine& line) {
@@ -126,7 +139,8 @@ void chart(std::string& out, const ChapterLine& line) {
   auto y = [&](int g) { return kBottom - (kBottom - kTop) * g / 100; };
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kW) +
          "\" height=\"" + std::to_string(kH) + "\" viewBox=\"0 0 " + std::to_string(kW) + " " +
-         std::to_string(kH) + "\" role=\"img\" direction=\"ltr\">";
+         std::to_string(kH) + "\" role=\"img\" direction=\"ltr\" aria-label=\"" +
+         chart_words(grades) + "\">";
   for (int g : {0, 50, 100}) {
     const std::string yy = std::to_string(y(g));
     put(out, "<line x1=\"", std::to_string(kLeft), "\" x2=\"", std::to_string(kRight), "\" y1=\"",
@@ -258,11 +272,13 @@ void help(std::string& out, const ClassSummary& c) {
            std::to_string(kMinAnswers) + " תשובות לפחות.</p>";
   } else {
     out +=
-        "<div class=\"wide\"><table class=\"help\"><thead><tr><th>תלמיד</th>"
-        "<th>הפרקים החלשים</th><th>סוגי התרגילים החלשים</th></tr></thead><tbody>";
+        "<div class=\"wide\"><table class=\"help\"><caption class=\"unseen\">התלמידים "
+        "הזקוקים לעזרה, החלשים תחילה</caption><thead><tr><th scope=\"col\">תלמיד</th>"
+        "<th scope=\"col\">הפרקים החלשים</th><th scope=\"col\">סוגי התרגילים החלשים</th>"
+        "</tr></thead><tbody>";
     for (const HelpLine& h : c.help) {
       const Pupil& p = c.pupils[h.pupil];
-      out += "<tr><th>" + bdi(p.name) + "</th><td><ul>";
+      out += "<tr><th scope=\"row\">" + bdi(p.name) + "</th><td><ul>";
       for (const Weak& w : h.chapters) {
         put(out, "<li><span class=\"", band(w.share), "\">", std::to_string(w.share), "%</span> ",
             html_text(chapter_name(c, w.chapter)), " <small>(", answers_text(w.answers),
@@ -297,11 +313,14 @@ void glance(std::string& out, const ClassSummary& c) {
       "בפרק ומספר התשובות בו. "
       "<span class=\"good\">85 ומעלה</span><span class=\"mid\">60 עד 84</span>"
       "<span class=\"weak\">מתחת ל־60</span></p>";
-  out += "<div class=\"wide\"><table class=\"glance\"><thead><tr><th>תלמיד</th>";
-  for (int ch : c.chapters) out += "<th class=\"n\">" + html_text(chapter_name(c, ch)) + "</th>";
+  out +=
+      "<div class=\"wide\"><table class=\"glance\"><caption class=\"unseen\">הציון האחרון של "
+      "כל תלמיד בכל פרק</caption><thead><tr><th scope=\"col\">תלמיד</th>";
+  for (int ch : c.chapters)
+    out += "<th class=\"n\" scope=\"col\">" + html_text(chapter_name(c, ch)) + "</th>";
   out += "</tr></thead><tbody>";
   for (const Pupil& p : c.pupils) {
-    out += "<tr><th>" + bdi(p.name) + "</th>";
+    out += "<tr><th scope=\"row\">" + bdi(p.name) + "</th>";
     for (int ch : c.chapters) {
       const ChapterLine& line = p.chapters[ch];
       if (!line.played()) {
@@ -321,9 +340,11 @@ void glance(std::string& out, const ClassSummary& c) {
 void kinds(std::string& out, const ClassSummary& c) {
   out += "<section class=\"kinds\"><h2>סוגי התרגילים שהכיתה מחמיצה</h2>";
   out +=
-      "<div class=\"wide\"><table><thead><tr><th>סוג התרגיל</th><th>פרק</th>"
-      "<th class=\"n\">נשאלו</th><th class=\"n\">נכונות</th><th class=\"n\">אחוז הנכונות</th>"
-      "<th class=\"n\">תלמידים שטעו</th></tr></thead><tbody>";
+      "<div class=\"wide\"><table><caption class=\"unseen\">סוגי התרגילים שהכיתה מחמיצה</caption>"
+      "<thead><tr><th scope=\"col\">סוג התרגיל</th><th scope=\"col\">פרק</th>"
+      "<th class=\"n\" scope=\"col\">נשאלו</th><th class=\"n\" scope=\"col\">נכונות</th>"
+      "<th class=\"n\" scope=\"col\">אחוז הנכונות</th>"
+      "<th class=\"n\" scope=\"col\">תלמידים שטעו</th></tr></thead><tbody>";
   for (const KindLine& k : c.kinds) {
     const std::string pc = percent(k.right, k.asked);
     put(out, "<tr><td>", bdi(c.kind_names[static_cast<std::size_t>(k.kind)]), "</td><td>",
@@ -341,11 +362,12 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
          (p.sessions == 1 ? " מפגש" : " מפגשים") + ", " + date_of(p.first);
   if (date_of(p.last) != date_of(p.first)) out += " עד " + date_of(p.last);
   out += "</p>";
-  out +=
-      "<div class=\"wide\"><table><thead><tr><th>פרק</th><th class=\"n\">מפגשים</th>"
-      "<th class=\"n\">ציון אחרון</th><th class=\"n\">ציון מיטבי</th><th class=\"n\">תשובות</th>"
-      "<th class=\"n\">נכונות</th><th class=\"n\">מגמה</th>"
-      "<th class=\"n\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
+  out += "<div class=\"wide\"><table><caption class=\"unseen\">הציונים של " + bdi(p.name) +
+         " בכל פרק</caption><thead><tr><th scope=\"col\">פרק</th>"
+         "<th class=\"n\" scope=\"col\">מפגשים</th><th class=\"n\" scope=\"col\">ציון אחרון</th>"
+         "<th class=\"n\" scope=\"col\">ציון מיטבי</th><th class=\"n\" scope=\"col\">תשובות</th>"
+         "<th class=\"n\" scope=\"col\">נכונות</th><th class=\"n\" scope=\"col\">מגמה</th>"
+         "<th class=\"n\" scope=\"col\">שניות לתשובה (ממוצע)</th></tr></thead><tbody>";
   for (int ch : c.chapters) {
     const ChapterLine& line = p.chapters[ch];
     if (!line.played()) continue;
@@ -400,9 +422,12 @@ void pupil(std::string& out, const ClassSummary& c, const Pupil& p) {
     out += "<p class=\"lead\">עד " + std::to_string(kWrongKept) +
            " האחרונות מכל סוג תרגיל, לפי פרק.</p>";
     out +=
-        "<div class=\"wide\"><table class=\"wrong\"><thead><tr><th>תאריך</th><th>פרק</th>"
-        "<th>סוג התרגיל</th><th class=\"n\">תשובה נכונה</th><th class=\"n\">תשובה שהוקלדה</th>"
-        "</tr></thead><tbody>";
+        "<div class=\"wide\"><table class=\"wrong\"><caption class=\"unseen\">התשובות "
+        "השגויות האחרונות של " +
+        bdi(p.name) +
+        "</caption><thead><tr><th scope=\"col\">תאריך</th><th scope=\"col\">פרק</th>"
+        "<th scope=\"col\">סוג התרגיל</th><th class=\"n\" scope=\"col\">תשובה נכונה</th>"
+        "<th class=\"n\" scope=\"col\">תשובה שהוקלדה</th></tr></thead><tbody>";
     for (const PupilKind& k : p.kinds) {
       for (const ShownWrong& w : k.wrong)
         put(out, "<tr><td class=\"n\">", date_time_of(w.start), "</td><td>",
@@ -535,7 +560,7 @@ std::string render_html(const ClassSummary& c) {
     if (date_of(c.last) != date_of(c.first)) out += " עד " + date_of(c.last);
     out += ".";
   }
-  out += "</p></header>";
+  out += "</p></header><main>";
   // What was skipped, merged or guessed comes first: the numbers below rest on it.
   notes(out, c);
   if (!c.pupils.empty()) {
@@ -544,7 +569,7 @@ std::string render_html(const ClassSummary& c) {
     kinds(out, c);
     for (const Pupil& p : c.pupils) pupil(out, c, p);
   }
-  out += "</body></html>\n";
+  out += "</main></body></html>\n";
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/grade.h"
+
 namespace report {
 
 namespace {
@@ -81,7 +83,7 @@ Trend trend_of(std::int64_t recent_answered, std::int64_t recent_right,
 }
 
 int share(std::int64_t right, std::int64_t answered) {
-  return answered == 0 ? 0 : static_cast<int>(100 * right / answered);
+  return grade::of(answered, right);
 }
 
 }  // namespace
@@ -152,7 +154,7 @@ ClassSummary summarise(Records records) {
         grade = part.summary->grade;
         behind = part.summary->asked;
       } else if (t.answered > 0) {
-        grade = static_cast<int>(100 * t.right / t.answered);
+        grade = grade::of(t.answered, t.right);
         behind = static_cast<int>(std::min<std::int64_t>(t.answered, 1'000'000));
       }
       if (grade < 0) continue;

@@ -14,6 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  decodePng,
   digitKeys,
   keyWaits,
   launchChromium,
@@ -48,18 +49,23 @@ const profile = (width, height, dpr, touch) => ({
 });
 
 // The picture in device pixels, the stage it lies in, the viewport, and the
-// boxes of the page's visible controls.
-async function layout(page) {
-  return page.evaluate(() => {
+// boxes of the page's visible controls (those of `within`), each with
+// whether a tap at its middle reaches it.
+async function layout(page, within = '#bar') {
+  return page.evaluate((root) => {
     const dpr = window.devicePixelRatio;
     const box = (el) => {
       const r = el.getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width, h: r.height };
     };
     const canvas = document.getElementById('screen');
-    const controls = [...document.querySelectorAll('#bar button, #bar a')]
-      .filter((el) => el.offsetParent !== null)
-      .map((el) => ({ label: el.textContent, ...box(el) }));
+    const controls = [...document.querySelectorAll(`${root} button, ${root} a`)]
+      .filter((el) => el.offsetParent !== null && getComputedStyle(el).visibility === 'visible')
+      .map((el) => {
+        const b = box(el);
+        const hit = document.elementFromPoint(b.x + b.w / 2, b.y + b.h / 2);
+        return { label: el.textContent, reachable: el.contains(hit), ...b };
+      });
     return {
       dpr,
       picture: box(canvas),
@@ -68,7 +74,7 @@ async function layout(page) {
       sourceWidth: canvas.width,
       controls,
     };
-  });
+  }, within);
 }
 
 // After a change of size: the stage's observer has refitted the picture.
@@ -76,6 +82,17 @@ const settled = (page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+// Every control of the layout wholly on the screen and the one a tap at its
+// middle reaches.
+function checkReachable(l, what) {
+  const eps = 0.01;
+  for (const c of l.controls) {
+    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
+    assert.ok(inside, `${what}: the control "${c.label}" is on the screen (${JSON.stringify(c)})`);
+    assert.ok(c.reachable, `${what}: the control "${c.label}" is not covered`);
+  }
+}
 
 // What a fit must be, whatever the device: wholly in the viewport, clear of
 // the controls, at 4:3, and either a whole scale of device pixels filling
@@ -86,14 +103,12 @@ function checkFit(l, what) {
   const eps = 0.01;
   assert.ok(p.x >= -eps && p.y >= -eps, `${what}: starts inside the viewport`);
   assert.ok(p.x + p.w <= l.viewport.w + eps && p.y + p.h <= l.viewport.h + eps, `${what}: ends inside`);
-  for (const c of l.controls) {
-    assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
-    const inside = c.x >= -eps && c.y >= -eps && c.x + c.w <= l.viewport.w + eps && c.y + c.h <= l.viewport.h + eps;
-    assert.ok(inside, `${what}: the control "${c.label}" is on the screen`);
-  }
+  for (const c of l.controls) assert.ok(!overlaps(p, c), `${what}: clear of the control "${c.label}"`);
+  checkReachable(l, what);
   const w = Math.round(p.w * l.dpr);
   const h = Math.round(p.h * l.dpr);
   assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${what}: 4:3 (${w}x${h} device pixels)`);
+  assert.ok(w >= l.sourceWidth, `${what}: ${w} device pixels for the ${l.sourceWidth} of the picture`);
   const largest = Math.floor(Math.min(l.stage.w * l.dpr, (l.stage.h * l.dpr * 4) / 3));
   if (w % l.sourceWidth === 0) {
     assert.ok(w >= 0.75 * largest, `${what}: a whole scale of ${w} fills most of ${largest}`);
@@ -103,16 +118,59 @@ function checkFit(l, what) {
   return w;
 }
 
+// The pupil picker's names, each scrolled to where it is needed: then
+// wholly on the screen and the one a tap reaches.
+async function checkPicker(page, what) {
+  const names = page.locator('#pupil-list button');
+  await names.first().waitFor({ state: 'visible' });
+  const n = await names.count();
+  for (let i = 0; i < n; ++i) {
+    const seen = await names.nth(i).evaluate((el) => {
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = el.getBoundingClientRect();
+      const inside = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+      return { inside, reachable: el.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)) };
+    });
+    assert.ok(seen.inside && seen.reachable, `${what}: the name ${i + 1} of ${n} can be reached`);
+  }
+  // The heading too, once scrolled back to the top.
+  const heading = await page.locator('#pupils').evaluate((box) => {
+    box.scrollTop = 0;
+    return box.querySelector('h2').getBoundingClientRect().top;
+  });
+  assert.ok(heading >= 0, `${what}: the picker's heading is on the screen (${heading})`);
+}
+
+// Where the controls fold behind one button: opened, every one of them is
+// on the screen and reachable; closed again, the page is as before.
+async function checkFolded(page, what) {
+  const more = page.locator('#more');
+  if (!(await more.isVisible())) return false;
+  await more.click();
+  await settled(page);
+  assert.equal(await more.getAttribute('aria-expanded'), 'true');
+  const l = await layout(page, '#extras');
+  assert.ok(l.controls.some((c) => c.label === 'מקשים'), `${what}: the tools are in the panel`);
+  checkReachable(l, `${what}, its panel open`);
+  await page.locator('#more-close').click();
+  await settled(page);
+  assert.equal(await more.getAttribute('aria-expanded'), 'false');
+  return true;
+}
+
 describe('the picture fills the space the controls leave', () => {
+  const eightPupils = '&pupils=' + encodeURIComponent('דנה,Ali,Мария,יוסי,נועה,Omer,תמר,איתי');
   const devices = [
     // name, CSS width, height, device pixel ratio, touch, query (the record
-    // adds its controls)
-    ['phone', 390, 844, 3, true, '&record=lesson.csv'],
-    ['tablet', 820, 1180, 2, true, '&record=lesson.csv'],
-    ['Chromebook', 1366, 768, 1, false, ''],
-    ['desktop', 1920, 1080, 1, false, ''],
+    // adds its controls, pupils the picker), whether its controls fold
+    ['phone', 390, 844, 3, true, '&record=lesson.csv', false],
+    ['iPhone SE', 375, 667, 2, true, '&record=lesson.csv' + eightPupils, true],
+    ['small phone', 320, 568, 2, true, '&record=lesson.csv', true],
+    ['tablet', 820, 1180, 2, true, '&record=lesson.csv', false],
+    ['Chromebook', 1366, 768, 1, false, '', false],
+    ['desktop', 1920, 1080, 1, false, '', false],
   ];
-  for (const [name, width, height, dpr, touch, query] of devices) {
+  for (const [name, width, height, dpr, touch, query, folds] of devices) {
     test(`${name}, held both ways`, async () => {
       const { context, page, errors } = await openDrill(
         browser,
@@ -120,15 +178,27 @@ describe('the picture fills the space the controls leave', () => {
         '?sound-card=none' + query,
         profile(width, height, dpr, touch),
       );
+      const turned = async () => {
+        await page.setViewportSize({ width: height, height: width });
+        await settled(page);
+      };
+      if (query.includes('pupils')) {
+        await checkPicker(page, `${name} ${width}x${height}`);
+        await page.setViewportSize({ width: height, height: width });
+        await checkPicker(page, `${name} turned to ${height}x${width}`);
+        await page.setViewportSize({ width, height });
+        await page.locator('#pupil-list button').first().tap();
+      }
       await nextKeyWait(page, 0);
       const first = checkFit(await layout(page), `${name} ${width}x${height} first load`);
       if (name === 'phone') {
         // Not the whole scale of 1 that would leave it half the width.
         assert.ok(first >= 0.95 * width * dpr, `the phone's picture is ${first} of ${width * dpr}`);
       }
-      await page.setViewportSize({ width: height, height: width });
-      await settled(page);
+      assert.equal(await checkFolded(page, `${name} ${width}x${height}`), folds, 'folded where needed only');
+      await turned();
       checkFit(await layout(page), `${name} turned to ${height}x${width}`);
+      await checkFolded(page, `${name} turned to ${height}x${width}`);
       assert.deepEqual(errors, []);
       await context.close();
     });
@@ -176,21 +246,34 @@ describe('the picture fills the space the controls leave', () => {
   });
 });
 
-test('every control is at least 44x44 on a phone, the end screen and the record too', async () => {
-  const { context, page } = await openDrill(
-    browser,
-    server.url,
-    '?sound-card=none&record=lesson.csv',
-    profile(390, 844, 3, true),
-  );
-  await nextKeyWait(page, 0);
-  await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
-  await page.keyboard.press('x');
-  await page.locator('#again').waitFor({ state: 'visible' });
-  const l = await layout(page);
-  assert.ok(l.controls.length >= 18, JSON.stringify(l.controls.map((c) => c.label)));
-  for (const c of l.controls) assert.ok(c.w >= 44 && c.h >= 44, `"${c.label}" is ${c.w}x${c.h}`);
-  await context.close();
+test('every control is at least 44x44 on a phone, the end screen and the record too; the end moves nothing', async () => {
+  for (const [query, width, height, dpr, controls] of [
+    ['&record=lesson.csv', 390, 844, 3, 6],
+    ['', 375, 667, 2, 1],
+  ]) {
+    const { context, page } = await openDrill(
+      browser,
+      server.url,
+      '?sound-card=none' + query,
+      profile(width, height, dpr, true),
+    );
+    await nextKeyWait(page, 0);
+    const during = await layout(page);
+    assert.ok(during.controls.length >= 13 + controls, JSON.stringify(during.controls.map((c) => c.label)));
+    await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
+    await page.keyboard.press('x');
+    await page.locator('#again').waitFor({ state: 'visible' });
+    await settled(page);
+    const l = await layout(page);
+    // The end's text and buttons in the keypad's place: the picture stays.
+    assert.deepEqual(l.picture, during.picture, `${width}x${height}: the picture did not move`);
+    checkReachable(l, `${width}x${height} at the end`);
+    assert.ok(l.controls.some((c) => c.label === 'להתחיל מחדש'));
+    for (const c of [...during.controls, ...l.controls]) {
+      assert.ok(c.w >= 44 && c.h >= 44, `"${c.label}" is ${c.w}x${c.h}`);
+    }
+    await context.close();
+  }
 });
 
 test('a tap is a key where any key goes on, nowhere else, and starts the next run', async () => {
@@ -268,6 +351,21 @@ test('the keys the page keeps: a key starts again, F5 and Tab stay the browser�
   assert.equal(await prevented('F5', 'F5'), false);
   assert.equal(await prevented('Tab', 'Tab'), false);
   assert.equal(await page.evaluate(() => Module.page.keys.length), 0, 'neither reached the program');
+  // During the run a focused control takes its own keys (Enter and Space a
+  // button's, Enter a link's); the program gets every other key.
+  const keysSeen = () => events.filter((e) => e.ev === 'key').length;
+  await page.focus('#keypad-toggle');
+  await page.keyboard.press('Enter');
+  await page.locator('#keypad').waitFor({ state: 'visible' });
+  await page.keyboard.press('Space');
+  await page.locator('#keypad').waitFor({ state: 'hidden' });
+  await page.focus('#guide');
+  const [guide] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
+  await guide.close();
+  await page.waitForTimeout(200);
+  assert.equal(keysSeen(), 0, 'no key reached the program');
+  assert.equal(await page.evaluate(() => Module.page.keys.length), 0);
+  // (The link keeps the focus: the keys below are the program's.)
   await pressAtKeyWaits(page, ['x', '2', '2', 'Escape']);
   await page.keyboard.press('x');
   await page.locator('#again').waitFor({ state: 'visible' });
@@ -400,6 +498,65 @@ test('the record survives a reload, is offered whole, counted and emptied', asyn
   await page.locator('#kept-clear').click();
   assert.match(await kept.textContent(), /אין עדיין/);
   assert.equal(await page.evaluate(() => localStorage.length), 0);
+  // Nothing left to offer: the buttons are disabled, and look it.
+  assert.equal(await page.locator('#kept-download').isDisabled(), true);
+  const looks = await page.evaluate(() =>
+    ['kept-download', 'keypad-toggle'].map((id) => {
+      const st = getComputedStyle(document.getElementById(id));
+      return [st.color, st.backgroundColor, st.borderStyle].join(' ');
+    }),
+  );
+  assert.notEqual(looks[0], looks[1], 'a disabled button looks unlike an enabled one');
+  await context.close();
+});
+
+test('with the storage full before the run, the download still holds every row', async () => {
+  // Every write of the record refused: the storage is full to the last byte.
+  const fill = () => {
+    for (const size of [1 << 20, 1 << 14, 1 << 8, 1 << 4, 1]) {
+      try {
+        for (let i = 0; ; ++i) localStorage.setItem(`fill${size}:${i}`, 'x'.repeat(size));
+      } catch {
+        // full at this size: on with a smaller one
+      }
+    }
+  };
+  const { context, page, events, lines } = await openDrill(
+    browser,
+    server.url,
+    '?trace=1&sound-card=none&record=full.csv',
+    {},
+    fill,
+  );
+  await nextKeyWait(page, 0);
+  const answered = [];
+  for (let i = 0; i < 2; ++i) {
+    const mark = events.length;
+    // The title, no voice, no tones, the angles; then the next exercise.
+    await pressAtKeyWaits(page, i === 0 ? ['x', '2', '2', '1'] : ['x']);
+    const e = await waitFor(() => events.slice(mark).find((v) => v.ev === 'exercise'), 'an exercise');
+    answered.push(e);
+    await pressAtKeyWaits(page, [...digitKeys(e.ans), 'Enter']);
+  }
+  assert.match(await page.locator('#note').textContent(), /להוריד/);
+  assert.ok(lines.some((l) => /did not keep the record/.test(l.text)));
+  assert.equal(await page.evaluate(() => Object.keys(localStorage).some((k) => k.startsWith('geodrill.record:'))), false);
+  // During the run and after its end: the header, each answer, the summary.
+  for (const when of ['during the run', 'after its end']) {
+    if (when === 'after its end') {
+      await pressAtKeyWaits(page, ['Escape', 'Escape']);
+      await page.keyboard.press('x');
+      await page.locator('#again').waitFor({ state: 'visible' });
+    }
+    assert.equal(await page.locator('#kept-download').isEnabled(), true, when);
+    const { name, csv } = await downloaded(page);
+    assert.equal(name, 'full.csv');
+    const rows = csv.replace(/^\uFEFF/, '').split('\r\n').filter((r) => r);
+    for (const e of answered) {
+      assert.ok(rows.some((r) => r.includes(`,${e.generator},`) && r.includes(`,${e.ans},${e.ans},`)), `${when}: ${csv}`);
+    }
+    if (when === 'after its end') assert.ok(rows.some((r) => r.includes('סיכום')), csv);
+  }
   await context.close();
 });
 
@@ -561,6 +718,52 @@ test('the pupil picker: the class as large buttons, the choice in the record', a
   await buttons.first().waitFor({ state: 'visible' });
   assert.equal(events.filter((e) => e.ev === 'exit').length, 1);
   await context.close();
+});
+
+test('to a screen reader: landmarks, one heading, each control named in Hebrew with its state', async () => {
+  for (const [options, folded] of [
+    [profile(1024, 768, 1, false), false],
+    [profile(375, 667, 2, true), true],
+  ]) {
+    const { context, page } = await openDrill(browser, server.url, '?sound-card=none&record=lesson.csv', options);
+    await nextKeyWait(page, 0);
+    assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
+    assert.equal(await page.getByRole('main').count(), 1);
+    assert.equal(await page.getByRole('region', { name: 'הפקדים' }).count(), 1);
+    const more = page.getByRole('button', { name: /^תפריט/ });
+    if (folded) {
+      await more.click();
+      assert.equal(await more.getAttribute('aria-expanded'), 'true');
+    }
+    // Every button and link the page shows, by its role and name: Hebrew,
+    // or a key's digit.
+    const tree = await page.locator('body').ariaSnapshot();
+    const controls = [...tree.matchAll(/- '?(button|link) "([^"]*)"/g)].map((m) => m[2]);
+    assert.ok(controls.length >= (folded ? 19 : 6), tree);
+    for (const name of controls) assert.match(name, /[\u05d0-\u05ea]|^[0-9]$/, `named "${name}"`);
+    // The keypad's button says whether the keypad is shown.
+    const toggle = page.getByRole('button', { name: /^מקשים/ });
+    const shown = folded ? 'true' : 'false';
+    assert.equal(await toggle.getAttribute('aria-expanded'), shown);
+    await toggle.click();
+    // (Folded, the panel closes with it.)
+    assert.equal(await page.locator('#keypad-toggle').getAttribute('aria-expanded'), folded ? 'false' : 'true');
+    await context.close();
+  }
+});
+
+test('installs anywhere: the manifest’s icons at their sizes, 192, 512 and a maskable one, and an apple-touch-icon', () => {
+  const manifest = JSON.parse(readFileSync(join(site, 'manifest.webmanifest'), 'utf8'));
+  const html = readFileSync(join(site, 'index.html'), 'utf8');
+  const touch = /<link rel="apple-touch-icon" href="([^"]+)" sizes="(\d+)x\d+">/.exec(html);
+  assert.ok(touch, 'index.html names an apple-touch-icon');
+  const icons = [...manifest.icons, { src: touch[1], sizes: `${touch[2]}x${touch[2]}`, purpose: 'any' }];
+  for (const icon of icons) {
+    const png = decodePng(readFileSync(join(site, icon.src)));
+    assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
+  }
+  for (const sizes of ['192x192', '512x512']) assert.ok(icons.some((i) => i.sizes === sizes && i.purpose === 'any'), sizes);
+  assert.ok(icons.some((i) => i.purpose === 'maskable'), 'a maskable icon');
 });
 
 test('?help and ?version show their text on the page', async () => {

@@ -3,7 +3,7 @@
 // a whole flow read from the page's trace, sound, the touch keypad, a bad
 // query value, and the keys as the window maps them.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -335,4 +335,15 @@ test('a kiosk page starts the next run at the end and ends at the teacher chord'
   // The first run's session, in chapter 1.
   assert.match(Buffer.concat(chunks).toString('utf8'), /זויות/);
   await context.close();
+});
+
+// The page's title and the installed app's names give the drill the name
+// its title screen shows.
+test('the page and its manifest name the drill as its title screen does', async () => {
+  const { context, page } = await openDrill(browser, server.url, '');
+  assert.match(await page.title(), /^גאומטון/);
+  await context.close();
+  const manifest = JSON.parse(readFileSync(join(site, 'manifest.webmanifest'), 'utf8'));
+  assert.match(manifest.name, /^גאומטון/);
+  assert.equal(manifest.short_name, 'גאומטון');
 });

@@ -32,6 +32,11 @@ export function serve(dir) {
       child.kill();
       reject(new Error('the web server did not start: ' + out));
     }, 15000);
+    // Its log of requests is read and dropped: a pipe left full would stop
+    // the server at its next request.
+    child.stderr.on('data', (d) => {
+      if (out.length < 4096) out += d;
+    });
     child.stdout.on('data', (d) => {
       out += d;
       const m = /port (\d+)/.exec(out);

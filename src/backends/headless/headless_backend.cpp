@@ -8,6 +8,7 @@
 #include "backends/headless/shot_name.h"
 #include "dos/graph.h"
 #include "dos/runtime.h"
+#include "platform/exit_code.h"
 #include "platform/signals.h"
 
 namespace backends::headless {
@@ -45,11 +46,13 @@ HeadlessBackend::HeadlessBackend(const Options& opt) : opt_(opt) {
   drill::subscribe(posed_);
 }
 
-std::unique_ptr<HeadlessBackend> HeadlessBackend::create(const Options& opt, std::string& error) {
-  auto keys = parse_key_script(opt.keys, error);
-  if (!keys) return nullptr;
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Options opt, std::string& error) {
+  KeyScript script;
+  // The script's text is held once, by the script.
+  if (!script.load(std::move(opt.keys), error)) return nullptr;
+  opt.keys = {};
   std::unique_ptr<HeadlessBackend> b(new HeadlessBackend(opt));
-  b->keys_ = std::move(*keys);
+  b->script_ = std::move(script);
   return b;
 }
 
@@ -70,7 +73,7 @@ std::uint64_t HeadlessBackend::sample_at(std::int64_t t_us) const {
 // SIGTERM, SIGINT or SIGHUP: the run ends here, as a closed window ends the
 // window's, and its outputs are closed whole on the way out.
 void HeadlessBackend::end_if_signalled() {
-  if (plat::end_signalled()) plat::end_run(0, "");
+  if (plat::end_signalled()) plat::end_run(plat::kNormalEnd, "");
 }
 
 void HeadlessBackend::advance_to(std::int64_t t_us) {
@@ -79,7 +82,7 @@ void HeadlessBackend::advance_to(std::int64_t t_us) {
   const auto limit = static_cast<std::int64_t>(opt_.max_virtual_s * 1e6);
   if (t_us > limit) {
     now_us_ = limit;
-    plat::end_run(4, "virtual time limit");
+    plat::end_run(plat::kTimeLimit, "virtual time limit");
   }
   now_us_ = t_us;
   // The mixer runs along with the clock, so a voice ends when its time is up.
@@ -126,7 +129,8 @@ void HeadlessBackend::take_shot() {
 
 int HeadlessBackend::read_key() {
   end_if_signalled();
-  if (typed_next_ >= typed_.size() && next_ >= keys_.size()) plat::end_run(3, "key script ended");
+  if (typed_next_ >= typed_.size() && script_.done())
+    plat::end_run(plat::kScriptEnded, "key script ended");
   take_shot();
   if (typed_next_ < typed_.size()) {
     // The rest of an <ans> or <wrong>: pressed as the program asks.
@@ -134,7 +138,7 @@ int HeadlessBackend::read_key() {
     last_read_us_ = now_us_;
     return static_cast<unsigned char>(typed_[typed_next_++]);
   }
-  ScriptKey k = keys_[next_++];
+  ScriptKey k = script_.take();
   if (k.kind != ScriptKey::Code) {
     // <ans> and <wrong> become the digits of the running exercise's answer,
     // the first pressed now (at its <at N>), the others at the next reads.
@@ -152,17 +156,17 @@ int HeadlessBackend::read_key() {
 
 bool HeadlessBackend::key_waiting() {
   end_if_signalled();
-  if (typed_next_ < typed_.size() || next_ >= keys_.size()) return false;
-  const ScriptKey& k = keys_[next_];
+  if (typed_next_ < typed_.size() || script_.done()) return false;
+  const ScriptKey& k = script_.peek();
   return k.at_ms && due_us(k) <= now_us_;
 }
 
 bool HeadlessBackend::wait_key(int timeout_ms) {
   if (key_waiting()) return true;
   std::int64_t until = now_us_ + static_cast<std::int64_t>(timeout_ms) * 1000;
-  if (typed_next_ >= typed_.size() && next_ < keys_.size() && keys_[next_].at_ms &&
-      due_us(keys_[next_]) <= until) {
-    advance_to(due_us(keys_[next_]));
+  if (typed_next_ >= typed_.size() && !script_.done() && script_.peek().at_ms &&
+      due_us(script_.peek()) <= until) {
+    advance_to(due_us(script_.peek()));
     return true;
   }
   advance_to(until);

@@ -31,7 +31,7 @@ class HeadlessBackend : public plat::Backend {
   static constexpr int kRate = 44100;
 
   // nullptr and a message for a bad key script.
-  static std::unique_ptr<HeadlessBackend> create(const Options& opt, std::string& error);
+  static std::unique_ptr<HeadlessBackend> create(Options opt, std::string& error);
   // Everything played goes into this WAV file (opened, not owned); call
   // before the run.
   void write_audio_to(plat::OutputFile* wav);
@@ -52,7 +52,6 @@ class HeadlessBackend : public plat::Backend {
   // Fills in the WAV header; called once at the end, before the file closes.
   void finish();
   std::int64_t now_us() const { return now_us_; }
-  int shots_taken() const { return shots_; }
 
  private:
   explicit HeadlessBackend(const Options& opt);
@@ -70,8 +69,7 @@ class HeadlessBackend : public plat::Backend {
 
   Options opt_;
   PosedAnswer posed_;
-  std::vector<ScriptKey> keys_;
-  std::size_t next_ = 0;
+  KeyScript script_;
   // Digits of an <ans> or <wrong> still to be pressed, from typed_next_ on.
   std::string typed_;
   std::size_t typed_next_ = 0;

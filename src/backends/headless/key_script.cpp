@@ -28,6 +28,8 @@ std::optional<int> named_key(std::string_view n) {
       {"Down", plat::kExtendedKey | 80},
       {"Home", plat::kExtendedKey | 71},
       {"End", plat::kExtendedKey | 79},
+      {"PgUp", plat::kExtendedKey | 73},
+      {"PgDn", plat::kExtendedKey | 81},
   };
   for (const auto& k : kNames)
     if (n == k.name) return k.code;
@@ -40,33 +42,34 @@ std::optional<int> named_key(std::string_view n) {
   return std::nullopt;
 }
 
-}  // namespace
+enum class Step { Key, End, Bad };
 
-std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::string& error) {
-  std::vector<ScriptKey> keys;
+// The key that begins at s[i] (after line ends and its <at N>), i moved past
+// it; End at the end of the script; Bad and the message for a bad piece.
+Step read_key(std::string_view s, std::size_t& i, ScriptKey& k, std::string& error) {
   std::optional<int> at;
-  for (std::size_t i = 0; i < s.size();) {
-    char c = s[i];
+  while (i < s.size()) {
+    const char c = s[i];
     if (c == '\n' || c == '\r') {
       ++i;
       continue;
     }
-    ScriptKey k;
+    k = ScriptKey{};
     if (c == '<') {
-      std::size_t close = s.find('>', i + 1);
+      const std::size_t close = s.find('>', i + 1);
       if (close == std::string_view::npos) {
         error = "unclosed '<' in key script at offset " + std::to_string(i);
-        return std::nullopt;
+        return Step::Bad;
       }
-      std::string_view name = s.substr(i + 1, close - i - 1);
+      const std::string_view name = s.substr(i + 1, close - i - 1);
       i = close + 1;
       if (name.substr(0, 3) == "at ") {
-        std::string_view num = name.substr(3);
+        const std::string_view num = name.substr(3);
         int ms = 0;
         auto r = std::from_chars(num.data(), num.data() + num.size(), ms);
         if (r.ec != std::errc() || r.ptr != num.data() + num.size() || ms < 0) {
           error = "bad delay <" + plat::shown(name) + "> in key script";
-          return std::nullopt;
+          return Step::Bad;
         }
         at = ms;
         continue;
@@ -79,24 +82,59 @@ std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::
         k.code = *code;
       } else {
         error = "unknown key <" + plat::shown(name) + "> in key script";
-        return std::nullopt;
+        return Step::Bad;
       }
     } else if (c == '\0') {
       // No key reads as 0: that is the first half of an extended key's two.
       error = "a NUL byte in the key script at offset " + std::to_string(i) + " is no key";
-      return std::nullopt;
+      return Step::Bad;
     } else {
       k.code = static_cast<unsigned char>(c);
       ++i;
     }
     k.at_ms = at;
-    at.reset();
-    keys.push_back(k);
+    return Step::Key;
   }
   if (at) {
     error = "<at " + std::to_string(*at) + "> at the end of the key script has no key";
-    return std::nullopt;
+    return Step::Bad;
   }
+  return Step::End;
+}
+
+}  // namespace
+
+bool KeyScript::load(std::string script, std::string& error) {
+  text_ = std::move(script);
+  next_.reset();
+  ScriptKey k;
+  Step step = Step::Key;
+  for (std::size_t i = 0; step == Step::Key;) step = read_key(text_, i, k, error);
+  if (step == Step::Bad) {
+    text_.clear();
+    return false;
+  }
+  pos_ = 0;
+  if (read_key(text_, pos_, k, error) == Step::Key) next_ = k;
+  return true;
+}
+
+ScriptKey KeyScript::take() {
+  ScriptKey k = *next_;
+  ScriptKey after;
+  std::string error;  // none: load() has read the whole script
+  if (read_key(text_, pos_, after, error) == Step::Key)
+    next_ = after;
+  else
+    next_.reset();
+  return k;
+}
+
+std::optional<std::vector<ScriptKey>> parse_key_script(std::string_view s, std::string& error) {
+  KeyScript script;
+  if (!script.load(std::string(s), error)) return std::nullopt;
+  std::vector<ScriptKey> keys;
+  while (!script.done()) keys.push_back(script.take());
   return keys;
 }
 

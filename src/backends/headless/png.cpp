@@ -4,9 +4,13 @@
 // The browser build has no libpng: png_stored.cpp writes its shots.
 #ifndef GEODRILL_PNG_STORED
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/output_file.h"
 
 namespace backends::headless {
 
@@ -57,8 +61,13 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
   png_destroy_write_struct(&png, info ? &info : nullptr);
   if (!ok) return false;
 
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  // Not waiting on a pipe put where a shot goes (output_file.h).
+  const int fd = plat::open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && ok;
 }

@@ -3,11 +3,15 @@
 // same 8-bit palette PNG as png.cpp, its rows in uncompressed deflate blocks.
 #ifdef GEODRILL_PNG_STORED
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "backends/headless/png.h"
+#include "platform/output_file.h"
 
 namespace backends::headless {
 
@@ -96,8 +100,13 @@ bool write_png(const std::string& path, int w, int h, const std::vector<std::uin
   chunk(out, "IDAT", stored(raw));
   chunk(out, "IEND", {});
 
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  // Not waiting on a pipe put where a shot goes (output_file.h).
+  const int fd = plat::open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && ok;
 }

@@ -138,14 +138,30 @@ int dos_key_code(SDL_Scancode sc, SDL_Keycode kc, Uint16 mod) {
   return ascii;
 }
 
-WindowKey window_key(SDL_Scancode sc, Uint16 mod) {
+namespace {
+
+// Where a US keyboard has the letter or digit.
+SDL_Scancode place_of(char key) {
+  if (key >= 'a' && key <= 'z') return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'a'));
+  if (key >= '1' && key <= '9') return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - '1'));
+  if (key == '0') return SDL_SCANCODE_0;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
+WindowKey window_key(SDL_Scancode sc, Uint16 mod, const plat::KeyChord& teacher) {
   const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
   if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)))
     return WindowKey::ToggleFullscreen;
   if (alt && sc == SDL_SCANCODE_F4) return WindowKey::Close;
-  // Four keys at once, three of them modifiers: no child's press by chance.
-  if (ctrl && alt && shift && sc == SDL_SCANCODE_Q) return WindowKey::TeacherEnd;
+  if (alt && sc == SDL_SCANCODE_TAB) return WindowKey::SwitchWindow;
+  // Three or four keys at once, two or three of them modifiers: no child's
+  // press by chance.
+  if (teacher.key != 0 && sc == place_of(teacher.key) && (ctrl || !teacher.ctrl) &&
+      (alt || !teacher.alt) && (shift || !teacher.shift))
+    return WindowKey::TeacherEnd;
   return WindowKey::None;
 }
 

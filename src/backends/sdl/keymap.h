@@ -4,6 +4,8 @@
 
 #include <SDL_keyboard.h>
 
+#include "platform/key_chord.h"
+
 namespace backends::sdl {
 
 // The code a DOS keyboard would give for this press: an ASCII code 1..255,
@@ -21,8 +23,9 @@ enum class WindowKey {
   None,
   ToggleFullscreen,  // F11, Alt+Enter
   Close,             // Alt+F4, when it reaches the window (the kiosk's keyboard grab)
-  TeacherEnd,        // Ctrl+Alt+Shift+Q, by the key's place: ends a kiosk
+  SwitchWindow,      // Alt+Tab, Alt+Shift+Tab, the same under the kiosk's grab
+  TeacherEnd,        // the teacher's chord (Ctrl+Alt+Shift+Q), by the key's place: ends a kiosk
 };
-WindowKey window_key(SDL_Scancode scancode, Uint16 mod);
+WindowKey window_key(SDL_Scancode scancode, Uint16 mod, const plat::KeyChord& teacher);
 
 }  // namespace backends::sdl

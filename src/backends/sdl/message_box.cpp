@@ -5,10 +5,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include "platform/utf8.h"
 
@@ -98,11 +108,9 @@ std::string visual_order(const std::string& line) {
   return out;
 }
 
-void show_start_error(const std::string& title, const std::string& text) {
-  // SDL's own drivers that show nothing mean no display; so does none named.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (asked && (std::strcmp(asked, "dummy") == 0 || std::strcmp(asked, "offscreen") == 0)) return;
-  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return;
+namespace {
+
+void show_box(const std::string& title, const std::string& text) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   const char* drv = SDL_GetCurrentVideoDriver();
   if (!drv || std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0) {
@@ -144,6 +152,108 @@ void show_start_error(const std::string& title, const std::string& text) {
   int pressed = -1;
   SDL_ShowMessageBox(&box, &pressed);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+#if defined(__unix__)
+
+// The box is shown by a child process of ours in a process group of its own
+// (SDL's X box forks again, and waits for that child): an end signal to the
+// program is passed on to the group, and the child ends with the program
+// however the program ends, so no box outlives the run.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+volatile std::sig_atomic_t g_box_group = 0;
+
+extern "C" void pass_to_box(int /*sig*/) {
+  if (g_box_group > 0) kill(-static_cast<pid_t>(g_box_group), SIGTERM);
+}
+
+// In the box's group: the signal, as it would by default, ends the whole
+// group, the process that draws the box among it.
+extern "C" void end_box_group(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  kill(0, sig);
+}
+
+void show_box_in_child(const std::string& title, const std::string& text, int close_after_s) {
+  sigset_t ends, before_mask;
+  sigemptyset(&ends);
+  for (int sig : kEndSignals) sigaddset(&ends, sig);
+  // No end signal is lost while the child is made: they wait for the
+  // forwarding to be in place.
+  sigprocmask(SIG_BLOCK, &ends, &before_mask);
+  struct sigaction before[3] = {};
+  bool taken[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = &pass_to_box;
+    sigemptyset(&sa.sa_mask);
+    // An ignored signal (nohup) stays ignored.
+    taken[i] = sigaction(kEndSignals[i], nullptr, &before[i]) == 0 &&
+               before[i].sa_handler != SIG_IGN && sigaction(kEndSignals[i], &sa, nullptr) == 0;
+  }
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    for (int i = 0; i < 3; ++i) {
+      if (!taken[i]) continue;
+      struct sigaction sa {};
+      sa.sa_handler = &end_box_group;
+      sigemptyset(&sa.sa_mask);
+      sigaction(kEndSignals[i], &sa, nullptr);
+    }
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    if (getppid() != parent) _exit(0);
+    if (close_after_s > 0) {
+      struct sigaction sa {};
+      sa.sa_handler = &end_box_group;
+      sigemptyset(&sa.sa_mask);
+      sigaction(SIGALRM, &sa, nullptr);
+      alarm(static_cast<unsigned>(close_after_s));
+    }
+    sigprocmask(SIG_SETMASK, &before_mask, nullptr);
+    // SDL leaves the handlers above as they are.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    show_box(title, text);
+    _exit(0);
+  }
+  if (child > 0) {
+    setpgid(child, child);
+    g_box_group = child;
+  }
+  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  g_box_group = 0;
+  for (int i = 0; i < 3; ++i)
+    if (taken[i]) sigaction(kEndSignals[i], &before[i], nullptr);
+  // No child to show it (fork failed): shown here, as best it can be.
+  if (child < 0) show_box(title, text);
+}
+
+#endif
+
+}  // namespace
+
+void show_start_error(const std::string& title, const std::string& text, int close_after_s) {
+  // SDL's own drivers that show nothing mean no display; so does none named.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && (std::strcmp(asked, "dummy") == 0 || std::strcmp(asked, "offscreen") == 0)) return;
+  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return;
+#if defined(__unix__)
+  show_box_in_child(title, text, close_after_s);
+#else
+  (void)close_after_s;
+  show_box(title, text);
+#endif
 }
 
 }  // namespace backends::sdl

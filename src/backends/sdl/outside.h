@@ -6,10 +6,12 @@
 
 #include <SDL.h>
 
+#include "platform/exit_code.h"
+
 namespace backends::sdl {
 
 // Exit code of a run whose display went away under it.
-constexpr int kDisplayLost = 6;
+constexpr int kDisplayLost = plat::kDisplayLost;
 
 // From the window's opening to its closing. A hangup then ends the run as
 // SIGTERM does (SDL makes a quit event of it); a lost display ends it at

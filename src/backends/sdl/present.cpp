@@ -16,8 +16,8 @@ namespace {
 
 // Room left under the desktop's usable height for the window's title bar.
 constexpr int kDecorationAllowance = 40;
-// The program's name as the desktop entry gives it.
-constexpr const char* kWindowTitle = "גאודריל";
+// The program's name, as its title screen and the desktop entry give it.
+constexpr const char* kWindowTitle = "גאומטון";
 
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);
@@ -106,6 +106,7 @@ bool Presenter::open(std::string& error) {
 }
 
 void Presenter::close() {
+  hold_.stop();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -146,6 +147,41 @@ Presenter::Dest Presenter::fit(int out_w, int out_h, Shown sh) const {
   return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+// What of the window surface the window shows: a window the X server has
+// smaller than SDL thinks (full screen asked and not given) shows the
+// surface's top left corner, its own size.
+void Presenter::real_out_size(int& w, int& h) const {
+  int rw = 0, rh = 0;
+  if (!hold_.real_size(rw, rh)) return;
+  w = std::min(w, rw);
+  h = std::min(h, rh);
+}
+
+bool Presenter::to_framebuffer(int wx, int wy, int& fx, int& fy) const {
+  if (!window_) return false;
+  const auto& fb = graph::framebuffer();
+  const int w = std::max(1, fb.width);
+  const int h = std::max(1, fb.height);
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  } else {
+    ow = ww;
+    oh = wh;
+    real_out_size(ow, oh);
+  }
+  if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0) return false;
+  // A high-density display has more output pixels than window points.
+  const int px = static_cast<int>(static_cast<long long>(wx) * ow / ww);
+  const int py = static_cast<int>(static_cast<long long>(wy) * oh / wh);
+  const Dest d = fit(ow, oh, shown_size(w, h));
+  if (px < d.x || py < d.y || px >= d.x + d.w || py >= d.y + d.h) return false;
+  fx = static_cast<int>(static_cast<long long>(px - d.x) * w / d.w);
+  fy = static_cast<int>(static_cast<long long>(py - d.y) * h / d.h);
+  return true;
+}
+
 // InitGraph may choose another mode after the window opened.
 void Presenter::relayout(int w, int h) {
   layout_w_ = w;
@@ -161,6 +197,7 @@ void Presenter::toggle_fullscreen() {
   const bool on = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = on;
+  hold_.set_fullscreen(on);
   SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   if (!on) relayout(layout_w_, layout_h_);
   dirty_ = true;
@@ -219,7 +256,9 @@ void Presenter::present_gpu(int w, int h, Shown sh) {
 void Presenter::present_surface(int w, int h, Shown sh) {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return;
-  const Dest d = fit(s->w, s->h, sh);
+  int out_w = s->w, out_h = s->h;
+  real_out_size(out_w, out_h);
+  const Dest d = fit(out_w, out_h, sh);
   // A new surface (the window's size changed, or SDL made it anew) or a
   // window that lost its contents: the borders are painted and the picture
   // drawn and sent whole. Otherwise the borders are there already.

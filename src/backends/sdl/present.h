@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/screen_hold.h"
 #include "backends/sdl/sdl_backend.h"
 
 namespace backends::sdl {
@@ -30,13 +31,21 @@ class Presenter {
   // The window and what it holds go; SDL itself stays.
   void close();
   SDL_Window* window() const { return window_; }
+  // Full screen kept on the screen (and a kiosk kept there), from the
+  // window's last X window on (SdlBackend::open).
+  void hold_screen() { hold_.start(window_, fullscreen_, opt_.kiosk); }
+  ScreenHold& hold() { return hold_; }
 
   // Shows the framebuffer when it changed or the window must be painted;
   // whether it did.
   bool present_if_changed();
   void toggle_fullscreen();
+  // A point of the window (in its own coordinates, as mouse events give
+  // them) as a pixel of the framebuffer shown; false outside the picture.
+  bool to_framebuffer(int wx, int wy, int& fx, int& fy) const;
   // A lab's kiosk (WindowOptions::kiosk): full screen that stays.
   bool kiosk() const { return opt_.kiosk; }
+  const plat::KeyChord& kiosk_chord() const { return opt_.kiosk_chord; }
   // The window lost its contents: paint it whole at the next present.
   void repaint() { dirty_ = true; }
   // The renderer's device was reset: its textures went with it.
@@ -56,6 +65,7 @@ class Presenter {
   Shown shown_size(int w, int h) const;
   int window_scale(Shown sh);
   Dest fit(int out_w, int out_h, Shown sh) const;
+  void real_out_size(int& w, int& h) const;
   void relayout(int w, int h);
   void present();
   void fill_rgb(int w, int h);
@@ -65,6 +75,7 @@ class Presenter {
   WindowOptions opt_;
   bool fullscreen_;
   bool scale_refused_ = false;  // said once that --scale does not fit
+  ScreenHold hold_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

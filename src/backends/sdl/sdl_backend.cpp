@@ -93,6 +93,8 @@ class SdlBackend final : public plat::Backend {
       // full screen stays when another window takes the focus.
       SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
       SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+      // SDL itself minimises a grabbed full-screen window at Alt+Tab.
+      SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     }
     const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__)
@@ -137,6 +139,7 @@ class SdlBackend final : public plat::Backend {
     // Only now: an accelerated renderer makes SDL put a new X window in
     // place of the first, whose end is no sign of anyone closing ours.
     watch_outside(presenter_.window());
+    presenter_.hold_screen();
     retitle_x11(presenter_.window());
     return true;
   }
@@ -170,6 +173,14 @@ class SdlBackend final : public plat::Backend {
     }
     clock_.resync();
     return got;
+  }
+
+  void want_clicks(bool on) override {
+    events_.want_clicks(on);
+  }
+
+  plat::Point take_click() override {
+    return events_.take_click();
   }
 
   void delay(int ms) override {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/key_chord.h"
 
 namespace backends::sdl {
 
@@ -17,8 +18,9 @@ struct WindowOptions {
   int scale = 0;                   /* 0 = largest whole multiple that fits the desktop */
   bool fullscreen = false;
   // A lab's kiosk: full screen that F11 and Alt+Enter do not leave, the
-  // window's close and Alt+F4 ignored; Ctrl+Alt+Shift+Q or a signal ends it.
+  // window's close and Alt+F4 ignored; the teacher's chord or a signal ends it.
   bool kiosk = false;
+  plat::KeyChord kiosk_chord;  // Ctrl+Alt+Shift+Q unless set; none: only a signal
   bool want_audio = true;
   // With nothing to play for this long, at a key wait, the audio device is
   // paused (its thread stops waking); the next sound resumes it.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The drill's events handed to the page: each one as a plain object to
-// Module.geodrillEvent, when the page defined it (the learning platform's
-// bridge in page/scorm.js listens there).
+// the listeners of Module.page.onDrillEvent, when there are any (the
+// learning platform's bridge in page/scorm.js is one).
 #pragma once
 
 #include <string_view>

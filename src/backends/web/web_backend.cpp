@@ -12,13 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/web/page_waits.h"
 #include "dos/graph.h"
+#include "dos/screen_words.h"
 #include "platform/audio.h"
 #include "platform/error_line.h"
 #include "platform/program_clock.h"
 #include "platform/trace.h"
 
-// The page's side of these calls is page.js (Module.page).
+// The page's side of these calls is Module.page (page/modules/page.js and
+// the modules beside it).
 
 // Shows w x h RGBA pixels on the canvas, of which the rectangle at (x, y),
 // cw x ch, changed since the last time.
@@ -28,10 +31,21 @@ EM_JS(void, page_present, (const std::uint32_t* rgba, int w, int h, int x, int y
 // Sleeps until a key is waiting or timeout_ms has passed (< 0: until a key).
 EM_ASYNC_JS(void, page_wait, (int timeout_ms), { await Module.page.wait(timeout_ms); });
 
-// What the coming wait takes, for the page's tap and Tab: 0 a key the
-// program chooses by (a menu, an answer), 1 any key to go on (a tap on the
-// picture gives one), 2 the keys of a playing voice (Tab among them).
-EM_JS(void, page_waiting_for, (int what), { Module.page.waitingFor = what; });
+// What the coming wait takes (a PageWait), for the page's tap and Tab.
+EM_JS(void, page_set_waiting_for, (int what), { Module.page.waitingFor = what; });
+
+namespace {
+void page_waiting_for(backends::web::PageWait what) {
+  page_set_waiting_for(static_cast<int>(what));
+}
+}  // namespace
+
+// The screen's words as a screen reader reads them (dos/screen_words), a
+// line break between two lines, as the program waits for a key; screen is
+// the count of clears, which a new screen moves on (a11y.js).
+EM_JS(void, page_screen_words, (double screen, const char* words), {
+  if (Module.page.screenWords) Module.page.screenWords(screen, UTF8ToString(words));
+});
 
 EM_JS(int, page_keys_waiting, (), { return Module.page.keysWaiting(); });
 EM_JS(int, page_next_key, (), { return Module.page.keysWaiting() ? Module.page.keys.shift() : 0; });
@@ -95,13 +109,14 @@ class PageBackend final : public plat::Backend {
   int read_key() override {
     clock_.resync();
     present_if_changed();
-    page_waiting_for(any_key_next_ ? 1 : 0);
+    page_screen_words(static_cast<double>(graph::clears()), screen_words::text().c_str());
+    page_waiting_for(any_key_next_ ? PageWait::kAnyKey : PageWait::kChoice);
     any_key_next_ = false;
     clock_.sleep_until([] { return page_keys_waiting() != 0; }, -1);
-    page_waiting_for(0);
+    page_waiting_for(PageWait::kChoice);
     clock_.resync();
     const int key = page_next_key();
-    // The kiosk's end (page.js's END_KEY), as closing a window ends a run.
+    // The kiosk's end (modules/keys.js's END_KEY), as closing a window ends a run.
     if (key < 0) plat::end_run(0, "");
     return key;
   }
@@ -118,7 +133,7 @@ class PageBackend final : public plat::Backend {
     clock_.resync();
     present_if_changed();
     // Only the voice player waits for a key with a timeout.
-    page_waiting_for(2);
+    page_waiting_for(PageWait::kVoice);
     const bool got =
         clock_.sleep_until([] { return page_keys_waiting() != 0; }, std::max(0, timeout_ms));
     clock_.resync();

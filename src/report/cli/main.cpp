@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "file, in Hebrew, that any browser opens offline and prints on A4.\n"
     "\n"
     "  --out FILE   the report (default report.html; - writes it to stdout)\n"
-    "  --csv FILE   also the class table as CSV (pupils by chapters)\n"
+    "  --csv FILE   also the class table as CSV (pupils by chapters; - to stdout)\n"
     "  --help       this text; --version the version\n";
 
 // A value shown in an error line: control bytes as \xNN, cut after 80.
@@ -100,14 +100,31 @@ extern "C" void remove_temp_and_end(int sig) {
   ::raise(sig);
 }
 
-// Writes the whole text to a new file beside the target, then renames it
-// over the target: a failed write leaves the old file as it was.
-bool write_whole(const std::string& path, const std::string& text, std::string& why) {
-  if (path == "-") {
-    std::cout << text << std::flush;
-    if (!std::cout) why = "cannot write to stdout";
-    return static_cast<bool>(std::cout);
+// All of text to a descriptor; false and errno's text when a write fails.
+bool write_all(int fd, const std::string& text, std::string& why) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = std::strerror(n < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// An output's name in a message: "-" is the standard output.
+std::string named(const std::string& path) {
+  return path == "-" ? "the standard output" : shown(path);
+}
+
+// Writes the whole text to a new file beside the target, then renames it
+// over the target: a failed write leaves the old file as it was. "-" is
+// the standard output.
+bool write_whole(const std::string& path, const std::string& text, std::string& why) {
+  if (path == "-") return write_all(STDOUT_FILENO, text, why);
   // A name of its own in the target's folder, made exclusively: a file or
   // link already there under that name is never opened or followed, and two
   // runs never share one.
@@ -123,8 +140,7 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
   }
   std::memcpy(g_temp, tmp.c_str(), tmp.size() + 1);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, remove_temp_and_end);
-  const auto fail = [&](int err) {
-    why = std::strerror(err);
+  const auto fail = [&]() {
     ::close(fd);
     ::unlink(tmp.c_str());
     g_temp[0] = '\0';
@@ -133,14 +149,11 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
   // As a file made by open(0666) would be, under the umask.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    done += static_cast<std::size_t>(n);
+  if (::fchmod(fd, 0666 & ~mask) != 0) {
+    why = std::strerror(errno);
+    return fail();
   }
+  if (!write_all(fd, text, why)) return fail();
   if (::close(fd) != 0) {
     why = std::strerror(errno);
     ::unlink(tmp.c_str());
@@ -169,9 +182,20 @@ int bad(const std::string& line) {
   return 2;
 }
 
+// --help and --version on the standard output: a failed write is no success.
+int print(const std::string& text, const char* what) {
+  std::string why;
+  if (write_all(STDOUT_FILENO, text, why)) return 0;
+  std::cerr << "geodrill-report: cannot write the " << what << ": " << why << "\n";
+  return 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that has gone (`--out - | head -c1`) makes a write fail, which
+  // is said, instead of the signal ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string out_path = "report.html";
   std::string csv_path;
   std::vector<std::string> inputs;
@@ -183,11 +207,9 @@ int main(int argc, char** argv) {
       (a == "--out" ? out_path : csv_path) = argv[++i];
       if ((a == "--out" ? out_path : csv_path).empty()) return bad(a + " needs a file name");
     } else if (!options_end && a == "--help") {
-      std::cout << kUsage;
-      return std::cout ? 0 : 5;
+      return print(kUsage, "help text");
     } else if (!options_end && a == "--version") {
-      std::cout << "geodrill-report " << GEODRILL_VERSION << "\n";
-      return 0;
+      return print("geodrill-report " GEODRILL_VERSION "\n", "version");
     } else if (!options_end && a == "--") {
       options_end = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
@@ -208,13 +230,16 @@ int main(int argc, char** argv) {
   for (const std::string& in : inputs) read_input(in, reader);
   const report::ClassReport r = report::make_report(reader.finish());
   for (const std::string& p : r.problems) std::cerr << "geodrill-report: " << shown(p) << "\n";
+  // Nothing read that makes a report: no empty one over an older.
+  if (r.pupils == 0 && !r.problems.empty())
+    return bad("no session could be read from the record files; no report written");
   std::string why;
   if (!write_whole(out_path, r.html, why)) {
-    std::cerr << "geodrill-report: cannot write " << shown(out_path) << ": " << why << "\n";
+    std::cerr << "geodrill-report: cannot write " << named(out_path) << ": " << why << "\n";
     return 5;
   }
   if (!csv_path.empty() && !write_whole(csv_path, r.csv, why)) {
-    std::cerr << "geodrill-report: cannot write " << shown(csv_path) << ": " << why << "\n";
+    std::cerr << "geodrill-report: cannot write " << named(csv_path) << ": " << why << "\n";
     return 5;
   }
   if (out_path != "-")
@@ -222,5 +247,5 @@ int main(int argc, char** argv) {
               << r.sessions << (r.sessions == 1 ? " session" : " sessions") << " from "
               << inputs.size() << (inputs.size() == 1 ? " file" : " files") << " in "
               << shown(out_path) << "\n";
-  return r.pupils == 0 && !r.problems.empty() ? 2 : 0;
+  return 0;
 }

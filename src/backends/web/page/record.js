@@ -39,7 +39,7 @@
         const key = localStorage.key(i);
         if (key.startsWith(PREFIX)) paths.push(key.slice(PREFIX.length));
       }
-    } catch (e) {
+    } catch {
       // Storage the browser does not give (a private window's settings).
     }
     return paths.sort();
@@ -49,7 +49,7 @@
     try {
       const text = localStorage.getItem(PREFIX + p);
       return text === null ? null : toBytes(text);
-    } catch (e) {
+    } catch {
       return null;
     }
   }
@@ -62,9 +62,7 @@
       if (!fullSaid) {
         fullSaid = true;
         console.error('geodrill: the browser did not keep the record: ' + e.message);
-        const note = byId('note');
-        note.textContent = 'הדפדפן לא שומר את הרישום (האחסון מלא או חסום). כדאי להוריד אותו עכשיו.';
-        note.hidden = false;
+        page.note('הדפדפן לא שומר את הרישום (האחסון מלא או חסום). כדאי להוריד אותו עכשיו.');
       }
       return false;
     }
@@ -76,7 +74,7 @@
     let st;
     try {
       st = FS.stat(path);
-    } catch (e) {
+    } catch {
       return; // not written yet
     }
     const time = st.mtime instanceof Date ? st.mtime.getTime() : Number(st.mtime);
@@ -141,10 +139,39 @@
     return seen.size;
   }
 
-  function showCount() {
+  // The record as this page has it: the program's file (what was kept
+  // before, put back before the run, and every row since, whatever the
+  // storage refused) or else what is kept.
+  function current(p) {
+    if (p === path) {
+      try {
+        return FS.readFile(path);
+      } catch {
+        // not written in this page yet
+      }
+    }
+    return kept(p);
+  }
+
+  // Every record this page can offer: the kept ones and the running one.
+  function recordPaths() {
     const paths = keptPaths();
+    if (path && !paths.includes(path)) {
+      try {
+        FS.stat(path);
+        paths.push(path);
+        paths.sort();
+      } catch {
+        // not written yet
+      }
+    }
+    return paths;
+  }
+
+  function showCount() {
+    const paths = recordPaths();
     let n = 0;
-    for (const p of paths) n += sessions(kept(p) || new Uint8Array());
+    for (const p of paths) n += sessions(current(p) || new Uint8Array());
     const label = byId('kept-count');
     label.textContent =
       n === 0 ? 'ברישום אין עדיין מפגשים' : n === 1 ? 'ברישום מפגש אחד' : `ברישום ${n} מפגשים`;
@@ -154,8 +181,8 @@
 
   function download() {
     save();
-    for (const p of keptPaths()) {
-      const bytes = kept(p);
+    for (const p of recordPaths()) {
+      const bytes = current(p);
       if (!bytes) continue;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
@@ -174,7 +201,7 @@
     for (const p of keptPaths()) {
       try {
         localStorage.removeItem(PREFIX + p);
-      } catch (e) {
+      } catch {
         // nothing kept that could be removed
       }
     }
@@ -191,7 +218,7 @@
           FS.unlink(path);
           savedSize = -1;
         }
-      } catch (e) {
+      } catch {
         // no file written yet
       }
     }
@@ -205,14 +232,14 @@
       let there = true;
       try {
         FS.stat(path);
-      } catch (e) {
+      } catch {
         there = false;
       }
       const bytes = there ? null : kept(path);
       if (bytes) {
         try {
           FS.writeFile(path, bytes);
-        } catch (e) {
+        } catch {
           // a folder that does not exist: the program says so itself
         }
       }

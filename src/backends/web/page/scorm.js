@@ -2,8 +2,10 @@
 // The page inside a school's learning platform (SCORM 1.2), run after page.js
 // as part of Module's set-up. When the page is framed or opened by a platform
 // that offers the run-time API, it tells the platform who played, every
-// judged answer, the grade and the time; with no platform around it does
-// nothing at all. The drill's side is page_events.cpp (Module.geodrillEvent).
+// judged answer with the attempt's grade so far, and the time; a later
+// visit to the same attempt goes on from the tally the last one kept. With
+// no platform around it does nothing at all. The drill's side is
+// page_events.cpp (page.onDrillEvent).
 (function () {
   'use strict';
 
@@ -84,6 +86,60 @@
     return asked > 0 ? Math.floor((100 * right) / asked) : null;
   }
 
+  // ---- the attempt's tally, kept in cmi.suspend_data
+
+  // The answers of every visit to the attempt, by chapter, so that a
+  // resumed attempt, or a page reloaded in the middle of one, grades all
+  // of them: "geodrill:1" and then ";chapter,asked,right" for each chapter
+  // played, a few dozen characters where the element holds 4,096.
+  const TALLY_MARK = 'geodrill:1';
+  const MAX_SUSPEND_CHARS = 4096;
+
+  function Tally() {
+    this.rows = new Map(); // chapter -> {chapter, asked, right}
+  }
+
+  Tally.prototype.add = function (chapter, right) {
+    let row = this.rows.get(chapter);
+    if (!row) {
+      row = { chapter, asked: 0, right: 0 };
+      this.rows.set(chapter, row);
+    }
+    row.asked += 1;
+    if (right) row.right += 1;
+  };
+
+  Tally.prototype.asked = function () {
+    let n = 0;
+    for (const r of this.rows.values()) n += r.asked;
+    return n;
+  };
+
+  Tally.prototype.text = function () {
+    let text = TALLY_MARK;
+    for (const r of [...this.rows.values()].sort((a, b) => a.chapter - b.chapter)) {
+      text += ';' + r.chapter + ',' + r.asked + ',' + r.right;
+    }
+    return text;
+  };
+
+  // A tally this package wrote, or null for anything else (nothing kept,
+  // another form, numbers that cannot be a tally).
+  Tally.read = function (text) {
+    if (typeof text !== 'string' || text.length > MAX_SUSPEND_CHARS) return null;
+    const parts = text.split(';');
+    if (parts.shift() !== TALLY_MARK) return null;
+    const tally = new Tally();
+    for (const part of parts) {
+      const m = /^(\d{1,2}),(\d{1,9}),(\d{1,9})$/.exec(part);
+      if (!m) return null;
+      const [chapter, asked, right] = [Number(m[1]), Number(m[2]), Number(m[3])];
+      if (right > asked || tally.rows.has(chapter)) return null;
+      tally.rows.set(chapter, { chapter, asked, right });
+    }
+    return tally;
+  };
+
   // The platform's name for the pupil as the drill's --pupil, in the form
   // the option takes: whole characters, none of them a control character
   // or a line separator (each becomes a space), at most 64 of them.
@@ -107,8 +163,12 @@
     this.said = new Set();
     this.open = false;
     this.startedMs = 0;
+    this.records = true; // not a review: the answers are the attempt's
+    this.credit = true; // the attempt is graded
+    this.mastery = NaN; // the grade from which the pupil has passed
     this.interactions = 0; // entries in cmi.interactions before ours
-    this.judged = 0; // answers judged in this attempt
+    this.numbered = 0; // answers of the attempt, for the interactions' ids
+    this.tally = null; // the attempt's answers; null: not ours to grade
   }
 
   // Says a refusal on the console once for each call, element and code, so
@@ -163,14 +223,37 @@
     return this.call('LMSSetValue', element, String(value)) !== null;
   };
 
+  // Opens the session and reads what kind of visit it is. A review (or a
+  // browse) only looks: nothing of the attempt changes. Without credit the
+  // answers are kept but no grade or status is sent. Otherwise the grade
+  // covers every answer of the attempt: the tally kept in suspend_data is
+  // read back, whether the platform resumes a suspended attempt or the page
+  // was reloaded in the middle of this one. An attempt that stands at a
+  // grade but holds no tally of ours (its answers cannot be counted) keeps
+  // its grade as it is.
   Platform.prototype.start = function () {
     if (this.call('LMSInitialize') === null) return false;
     this.open = true;
     this.startedMs = performance.now();
+    const entry = this.get('cmi.core.entry');
+    const mode = this.get('cmi.core.lesson_mode');
+    this.records = mode !== 'review' && mode !== 'browse';
+    this.credit = this.get('cmi.core.credit') !== 'no-credit';
+    if (!this.records) return true;
+
     const status = this.get('cmi.core.lesson_status');
     if (status === null || status === 'not attempted') this.set('cmi.core.lesson_status', 'incomplete');
+    const mastery = this.get('cmi.student_data.mastery_score');
+    this.mastery = mastery === null || mastery.trim() === '' ? NaN : Number(mastery);
     const count = Number(this.get('cmi.interactions._count'));
     this.interactions = Number.isInteger(count) && count > 0 ? count : 0;
+
+    const kept = Tally.read(this.get('cmi.suspend_data'));
+    const raw = this.get('cmi.core.score.raw');
+    if (kept) this.tally = kept;
+    else if (entry === 'ab-initio' || raw === null || raw.trim() === '') this.tally = new Tally();
+    // Each answer adds at most one interaction: the larger count numbers on.
+    this.numbered = Math.max(this.interactions, this.tally ? this.tally.asked() : 0);
     return true;
   };
 
@@ -178,14 +261,29 @@
     this.set('cmi.core.session_time', timespan((performance.now() - this.startedMs) / 1000));
   };
 
-  // One entry of cmi.interactions for a judged answer, then a commit. A
-  // platform that refuses the entry (some cap their number) is left at the
-  // first refused field; the score goes on all the same.
+  // The attempt's grade and the status it implies, from its tally.
+  Platform.prototype.grade = function () {
+    if (!this.credit || !this.tally) return;
+    const grade = overallGrade(this.tally.rows.values());
+    if (grade === null) return;
+    this.set('cmi.core.score.min', 0);
+    this.set('cmi.core.score.max', 100);
+    this.set('cmi.core.score.raw', grade);
+    let status = 'completed';
+    if (Number.isFinite(this.mastery)) status = grade >= this.mastery ? 'passed' : 'failed';
+    this.set('cmi.core.lesson_status', status);
+  };
+
+  // One entry of cmi.interactions for a judged answer, the tally, the grade,
+  // then a commit: whatever ends the page, the platform holds a grade of
+  // every answer judged, and an attempt it offers to resume. A platform
+  // that refuses the entry (some cap their number) is left at the first
+  // refused field; the grade goes on all the same.
   Platform.prototype.answer = function (e) {
-    if (!this.open) return;
-    this.judged += 1;
+    if (!this.open || !this.records) return;
+    this.numbered += 1;
     const at = 'cmi.interactions.' + this.interactions + '.';
-    if (this.set(at + 'id', e.exercise + '_' + this.judged)) {
+    if (this.set(at + 'id', e.exercise + '_' + this.numbered)) {
       this.interactions += 1;
       const fields = [
         ['type', 'numeric'],
@@ -202,40 +300,59 @@
         if (!this.set(at + f[0], f[1])) break;
       }
     }
-    this.call('LMSCommit');
-  };
-
-  Platform.prototype.scores = function (rows) {
-    if (!this.open) return;
-    const grade = overallGrade(rows);
-    if (grade !== null) {
-      this.set('cmi.core.score.min', 0);
-      this.set('cmi.core.score.max', 100);
-      this.set('cmi.core.score.raw', grade);
-      const mastery = this.get('cmi.student_data.mastery_score');
-      const bar = mastery === null || mastery.trim() === '' ? NaN : Number(mastery);
-      let status = 'completed';
-      if (Number.isFinite(bar)) status = grade >= bar ? 'passed' : 'failed';
-      this.set('cmi.core.lesson_status', status);
+    if (this.tally && this.credit) {
+      this.tally.add(Number(e.chapter) || 0, e.right);
+      this.set('cmi.suspend_data', this.tally.text());
     }
+    this.grade();
+    this.set('cmi.core.exit', 'suspend');
     this.sessionTime();
     this.call('LMSCommit');
   };
 
-  // The attempt's end: the run is over or the page is going away.
-  Platform.prototype.finish = function () {
-    if (!this.open) return;
+  // The score table: the grade again (it stands since the last answer) and
+  // the time.
+  Platform.prototype.scores = function () {
+    if (!this.open || !this.records) return;
+    this.grade();
     this.sessionTime();
+    this.call('LMSCommit');
+  };
+
+  // The session's end: the run is over (ended) or the page is going away
+  // in the middle of it, when the attempt is left suspended for the
+  // platform to offer to resume.
+  Platform.prototype.finish = function (ended) {
+    if (!this.open) return;
+    if (this.records) {
+      this.set('cmi.core.exit', ended ? '' : 'suspend');
+      this.sessionTime();
+    }
     this.open = false;
     this.call('LMSFinish');
   };
+
+  // The drill's events reach the platform here, and the page's leaving.
+  function listen(platform) {
+    page.onDrillEvent.push((e) => {
+      if (e.type === 'answer_judged') platform.answer(e);
+      else if (e.type === 'scores_shown') platform.scores();
+      else if (e.type === 'run_ended') platform.finish(true);
+    });
+    window.addEventListener('pagehide', () => platform.finish(false));
+  }
 
   // ---- set-up: nothing happens without a platform
 
   const api = findApi();
   if (!api) return;
   const platform = new Platform(api);
-  if (!platform.start()) return;
+  if (!platform.start()) {
+    // Most often a reload: the platform took this attempt's session once
+    // and takes no second. The pupil plays on, and is told.
+    page.note('התשובות שלך לא מגיעות למערכת הלמידה. כדי שיגיעו, צריך לפתוח את התרגול שוב מתוך המערכת.');
+    return;
+  }
   page.platform = platform; // the tests and the page read it
 
   // The platform's name for the pupil replaces one given in the address.
@@ -250,12 +367,5 @@
     page.args.push('--pupil=' + name);
   }
 
-  const earlier = Module.geodrillEvent;
-  Module.geodrillEvent = function (e) {
-    if (typeof earlier === 'function') earlier(e);
-    if (e.type === 'answer_judged') platform.answer(e);
-    else if (e.type === 'scores_shown') platform.scores(e.rows || []);
-    else if (e.type === 'run_ended') platform.finish();
-  };
-  window.addEventListener('pagehide', () => platform.finish());
+  listen(platform);
 })();

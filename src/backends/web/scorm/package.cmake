@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Packs the page for a learning platform: the site's files and an
-# imsmanifest.xml (SCORM 1.2, one organisation, one SCO) in one zip.
+# Packs the page for a learning platform: the site's files, an
+# imsmanifest.xml (SCORM 1.2, one organisation, one SCO) and the schema
+# files it names, at the root, in one zip.
 #   cmake -DSITE=build/web -DSTAGE=DIR -DOUT=FILE.zip -DVERSION=1.0.0
-#         [-DMASTERY=60] -DTEMPLATE=imsmanifest.xml.in -P package.cmake
+#         [-DMASTERY=60] -DTEMPLATE=imsmanifest.xml.in -DSCHEMAS=schemas
+#         -P package.cmake
 # MASTERY is the grade (0 to 100) from which the platform counts the pupil
 # as passed; empty: none, the platform is told "completed".
 cmake_minimum_required(VERSION 3.20)
 
-foreach(v SITE STAGE OUT VERSION TEMPLATE)
+foreach(v SITE STAGE OUT VERSION TEMPLATE SCHEMAS)
   if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
     message(FATAL_ERROR "package.cmake: ${v} is not set")
   endif()
@@ -38,6 +40,19 @@ foreach(f IN LISTS files)
   string(APPEND GEODRILL_FILES_XML "      <file href=\"${f}\"/>\n")
 endforeach()
 
+# The manifest's schema files and the ones they import; none of them is
+# part of the SCO, so the resource does not list them.
+file(GLOB schemas LIST_DIRECTORIES false RELATIVE "${SCHEMAS}" "${SCHEMAS}/*.xsd")
+if(NOT schemas)
+  message(FATAL_ERROR "no schema files in ${SCHEMAS}")
+endif()
+list(SORT schemas)
+foreach(f IN LISTS schemas)
+  if(f IN_LIST files)
+    message(FATAL_ERROR "the page has a file named as a schema file of the package: '${f}'")
+  endif()
+endforeach()
+
 set(GEODRILL_VERSION "${VERSION}")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
@@ -45,10 +60,20 @@ foreach(f IN LISTS files)
   get_filename_component(dir "${f}" DIRECTORY)
   file(COPY "${SITE}/${f}" DESTINATION "${STAGE}/${dir}")
 endforeach()
+foreach(f IN LISTS schemas)
+  file(COPY "${SCHEMAS}/${f}" DESTINATION "${STAGE}")
+endforeach()
 configure_file("${TEMPLATE}" "${STAGE}/imsmanifest.xml" @ONLY)
+file(READ "${STAGE}/imsmanifest.xml" manifest)
+string(REGEX MATCHALL "[A-Za-z0-9_]+\\.xsd" named "${manifest}")
+foreach(f IN LISTS named)
+  if(NOT f IN_LIST schemas)
+    message(FATAL_ERROR "the manifest names ${f}, which is not in ${SCHEMAS}")
+  endif()
+endforeach()
 
 file(REMOVE "${OUT}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUT}" --format=zip -- imsmanifest.xml ${files}
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUT}" --format=zip -- imsmanifest.xml ${schemas} ${files}
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE zipped)
 if(NOT zipped EQUAL 0)
   message(FATAL_ERROR "could not write ${OUT}")
