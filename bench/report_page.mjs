@@ -18,7 +18,7 @@ const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.goto(server.url + 'report.html');
-  await page.evaluate(() => GeodrillReport());  // the engine loaded before the clock starts
+  await page.evaluate(() => window.GeodrillReport());  // the engine loaded before the clock starts
   const shown = page.evaluate(() => new Promise((resolve) => {
     document.addEventListener('geodrill-report', () => {
       const view = document.getElementById('view');
