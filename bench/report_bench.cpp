@@ -6,9 +6,12 @@
 // leaves the 100 files of the largest run there, for timing the command.
 //
 // usage: report_bench [FOLDER]
+//        report_bench --lab ROWS FILE   (one lab's file of about ROWS rows:
+//                                        30 pupils, sessions of 31 rows)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,7 +104,55 @@ double best_ms(int rounds, F&& f) {
 
 }  // namespace
 
+// One file of a lab that 30 pupils shared, in the second layout, session
+// after session until it holds `rows` rows.
+int write_lab(long rows, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  std::string out = pupil_file(0, true);
+  out.resize(out.find("\r\n") + 2);  // the header
+  long written = 0;
+  char start[40];
+  char buf[512];
+  for (long session = 1; written < rows; ++session) {
+    const int pupil = static_cast<int>(session % 30);
+    const long day = session / 30;
+    std::snprintf(start, sizeof start, "%04ld-%02ld-%02ld %02d:%02d:%02d", 2000 + day / 336,
+                  1 + day / 28 % 12, 1 + day % 28, 8 + pupil / 6, pupil % 6 * 10,
+                  static_cast<int>(session % 60));
+    for (int k = 0; k < 2; ++k) {
+      const int ch = 1 + static_cast<int>(next_random(9));
+      int right = 0;
+      for (int q = 0; q < 15; ++q) {
+        const char* id = kIds[ch][next_random(4)];
+        const int answer = 10 + static_cast<int>(next_random(300));
+        const bool ok = next_random(10) < 7;
+        right += ok ? 1 : 0;
+        std::snprintf(buf, sizeof buf,
+                      "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n", start, session,
+                      pupil, ch, kNames[ch], id, answer, ok ? answer : answer + 1,
+                      ok ? "נכון" : "שגוי", static_cast<double>(20 + next_random(400)) / 10.0);
+        out += buf;
+      }
+      std::snprintf(buf, sizeof buf, "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,סיכום,,,,,,15,%d,%d\r\n",
+                    start, session, pupil, ch, kNames[ch], right, 100 * right / 15);
+      out += buf;
+      written += 16;
+    }
+    if (out.size() > (std::size_t{1} << 20)) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      out.clear();
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), f);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--lab") return write_lab(std::atol(argv[2]), argv[3]);
   std::printf("%8s %9s %12s %12s %12s %13s\n", "files", "rows", "read ms", "report ms",
               "report/read", "report ns/row");
   std::vector<report::RecordFile> files;

@@ -135,15 +135,15 @@ class Expected:
             kept += [(key, s) for s in mine]
         kept.sort(key=lambda ks: (ks[0][0], int(ks[0][2])))
         self.grades = {}  # (pupil, chapter) -> [grade, ...] oldest first
-        self.kinds = {}  # exercise id -> [asked, right]
-        self.wrong = {}  # pupil -> wrong answers
+        self.kinds = {}  # (exercise id, chapter) -> [asked, right]
+        self.wrong = {}  # pupil -> {(chapter, exercise id): wrong answers}
         for key, s in kept:
             who = s["display"]
             counted = {}
             for ch, ex, right_answer, typed, result, secs in s["answers"]:
                 if result == "unanswered":
                     continue
-                k = self.kinds.setdefault(ex, [0, 0])
+                k = self.kinds.setdefault((ex, ch), [0, 0])
                 k[0] += 1
                 c = counted.setdefault(ch, [0, 0])
                 c[0] += 1
@@ -151,7 +151,8 @@ class Expected:
                     k[1] += 1
                     c[1] += 1
                 else:
-                    self.wrong[who] = self.wrong.get(who, 0) + 1
+                    mine = self.wrong.setdefault(who, {})
+                    mine[(ch, ex)] = mine.get((ch, ex), 0) + 1
             for ch in sorted(set(counted) | set(s["summaries"])):
                 if ch in s["summaries"]:
                     grade = s["summaries"][ch][2]
@@ -181,6 +182,27 @@ class Expected:
             return None
         answer = (ch, ex, int(right), typed, RESULTS[result], round(float(secs or -1) * 10))
         return key, pupil, ch, answer, None
+
+
+def kind_names():
+    """Each exercise id's kind, as the chapters' lists have it."""
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/chapters.h")
+    with open(src, encoding="utf-8") as f:
+        return dict(re.findall(r'X\((Q[A-Z]+\d+), "([^"]+)"\)', f.read()))
+
+
+def chapter_names(files, folder):
+    """Each chapter's name as the record files give it."""
+    names = {}
+    for name in files:
+        rows = rows_of(os.path.join(folder, name))
+        if not rows or rows[0] not in (FIRST, SECOND):
+            continue
+        ch_at, at = (2, 3) if rows[0] == FIRST else (5, 6)
+        for r in rows[1:]:
+            if len(r) > at and r[ch_at].isdigit():
+                names.setdefault(int(r[ch_at]), r[at])
+    return names
 
 
 def html_rows(page, section):
@@ -285,30 +307,41 @@ class ClassReport(unittest.TestCase):
                 want = [str(g[-1]), str(max(g)), str(len(g))] if g else ["", "", ""]
                 self.assertEqual(r[1 + 3 * i:4 + 3 * i], want, (r[0], ch))
 
-    def test_kinds_missed_most_are_asked_and_right_per_kind(self):
+    def test_kinds_missed_most_are_asked_and_right_per_kind_and_chapter(self):
         rows = html_rows(self.html, "kinds")
-        got = {r[0]: [int(r[2]), int(r[3])] for r in rows}
-        # Each exercise id under its kind's name, as the chapters' lists have
-        # it (the clock's id is in two chapters, one kind).
-        src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../src/chapters/chapters.h")
-        with open(src, encoding="utf-8") as f:
-            names = dict(re.findall(r'X\((Q[A-Z]+\d+), "([^"]+)"\)', f.read()))
+        got = {(r[0], r[1]): [int(r[2]), int(r[3])] for r in rows}
+        names = kind_names()
+        chapters = chapter_names(self.files, self.dir.name)
+        # Each exercise id under its kind's name, as the program's table has
+        # it; a kind asked in two chapters is counted in each.
         want = {}
-        for ex, (asked, right) in self.expected.kinds.items():
-            k = want.setdefault(names[ex], [0, 0])
+        for (ex, ch), (asked, right) in self.expected.kinds.items():
+            k = want.setdefault((names[ex], chapters[ch]), [0, 0])
             k[0] += asked
             k[1] += right
         self.assertEqual(got, want)
         shares = [int(r[4].rstrip("%")) for r in rows]
         self.assertEqual(shares, sorted(shares))  # the least right first
 
-    def test_each_pupil_lists_every_wrong_answer(self):
-        for who, n in self.expected.wrong.items():
+    def test_each_pupil_lists_the_latest_wrong_answers_of_each_kind(self):
+        names = kind_names()
+        for who, by_kind in self.expected.wrong.items():
             head = "<h2><bdi>%s</bdi></h2>" % html.escape(who).replace("&#x27;", "&#39;")
             self.assertTrue(head in self.html, head)
             part = self.html.split(head, 1)[1].split("</section>", 1)[0]
             wrong_table = part.split("התשובות השגויות", 1)[1]
-            self.assertEqual(wrong_table.count("<tr>") - 1, n, who)
+            # The latest three of a kind (ids of one kind in one chapter are
+            # one), the rest counted.
+            per_kind = {}
+            for (ch, ex), n in by_kind.items():
+                per_kind[(ch, names[ex])] = per_kind.get((ch, names[ex]), 0) + n
+            shown = sum(min(3, n) for n in per_kind.values())
+            more = sum(n - 3 for n in per_kind.values() if n > 3)
+            self.assertEqual(wrong_table.count("<tr>") - 1, shown, who)
+            if more:
+                self.assertIn("ועוד %d תשובות" % more if more > 1 else "ועוד תשובה", wrong_table)
+            else:
+                self.assertNotIn("ועוד", wrong_table)
 
     def test_notes_name_the_letter_the_cut_row_and_the_copy(self):
         e = self.expected
@@ -318,7 +351,11 @@ class ClassReport(unittest.TestCase):
         notes = self.html.split('<section class="notes">', 1)[1]
         self.assertIn("<bdi>letter.csv</bdi> אינו קובץ רישום", notes)
         self.assertIn("<bdi>rami.csv</bdi> שורה אחת לא נקראה", notes)
-        self.assertIn("מפגש אחד הופיע ביותר מקובץ אחד", notes)
+        self.assertIn("מפגש אחד בקובץ <bdi>noa-old.csv</bdi> הוא העתק של מפגש בקובץ "
+                      "<bdi>noa.csv</bdi>", notes)
+        # At the top, before the numbers.
+        self.assertLess(self.html.index('<section class="notes">'),
+                        self.html.index('<section class="glance">'))
         self.assertIn("letter.csv: not a record file, skipped", self.stderr)
         self.assertIn("rami.csv: 1 row does not parse, skipped", self.stderr)
 
@@ -362,6 +399,72 @@ class ClassReport(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(empty)), ["letter.csv", "report.html"], args)
                 with open(os.path.join(empty, "report.html")) as f:
                     self.assertEqual(f.read(), "last week's\n")
+
+
+class CommandInputsAndOutputs(unittest.TestCase):
+    """What geodrill-report reads and where it writes, whatever is planted."""
+
+    RECORD = ("\ufeff" + ",".join(FIRST) + "\r\n"
+              "2026-12-20T09:37:37+02:00,1,1,זויות,QZ4,187,187,right,7.0,,,\r\n")
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        with open(os.path.join(self.d, "dana.csv"), "w", encoding="utf-8", newline="") as f:
+            f.write(self.RECORD)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_report(self, *args, timeout=30):
+        return subprocess.run([REPORT, *args], cwd=self.d, capture_output=True, timeout=timeout)
+
+    def test_a_link_planted_where_the_report_is_written_is_left_alone(self):
+        victim = os.path.join(self.d, "victim")
+        with open(victim, "w") as f:
+            f.write("keep me")
+        for name in ("out.html.part", "out.html.tmp", "class.csv.part"):
+            os.symlink(victim, os.path.join(self.d, name))
+        for _ in range(2):  # and again, over the report the first run wrote
+            r = self.run_report("--out", "out.html", "--csv", "class.csv", "dana.csv")
+            self.assertEqual(r.returncode, 0, r.stderr)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "keep me")
+        for name in ("out.html.part", "out.html.tmp", "class.csv.part"):
+            self.assertEqual(os.readlink(os.path.join(self.d, name)), victim)
+        # Nothing else left behind; the report made as a file of its own.
+        self.assertEqual(sorted(os.listdir(self.d)),
+                         sorted(["class.csv", "class.csv.part", "dana.csv", "out.html",
+                                 "out.html.part", "out.html.tmp", "victim"]))
+        self.assertFalse(os.path.islink(os.path.join(self.d, "out.html")))
+        self.assertEqual(os.stat(os.path.join(self.d, "out.html")).st_mode & 0o777,
+                         0o666 & ~self.umask())
+
+    @staticmethod
+    def umask():
+        mask = os.umask(0)
+        os.umask(mask)
+        return mask
+
+    def test_a_report_that_cannot_be_written_leaves_nothing(self):
+        r = self.run_report("--out", "no-such-folder/out.html", "dana.csv")
+        self.assertEqual(r.returncode, 5)
+        self.assertEqual(sorted(os.listdir(self.d)), ["dana.csv"])
+
+    def test_only_regular_files_are_read_and_nothing_waits(self):
+        fifo = os.path.join(self.d, "pipe.csv")
+        os.mkfifo(fifo)  # no writer: opening it to read would wait for one
+        os.mkdir(os.path.join(self.d, "folder.csv"))
+        r = self.run_report("--out", "out.html", "pipe.csv", "/dev/zero", "folder.csv", "dana.csv",
+                            timeout=20)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        err = r.stderr.decode()
+        for name in ("pipe.csv", "/dev/zero", "folder.csv"):
+            self.assertIn("geodrill-report: %s: not a regular file, skipped" % name, err)
+        self.assertIn("1 pupil, 1 session from 4 files", err)
+        with open(os.path.join(self.d, "out.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("<bdi>pipe.csv</bdi> אינו קובץ רגיל", page)
 
 
 if __name__ == "__main__":

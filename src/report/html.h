@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/summary.h"
 
@@ -14,8 +15,13 @@ namespace report {
 std::string render_html(const ClassSummary& c);
 
 // The class table (pupils by chapters: last grade, best grade, sessions) as
-// CSV a spreadsheet opens: UTF-8 with a byte-order mark, CRLF.
+// CSV a spreadsheet opens: UTF-8 with a byte-order mark, CRLF; no cell
+// reads as a formula.
 std::string render_class_csv(const ClassSummary& c);
+
+// What the report says at its top about the files (skipped, merged,
+// guessed), one line each in Hebrew, for a status line.
+std::vector<std::string> note_lines(const ClassSummary& c);
 
 // Text from the files made safe inside HTML: markup characters escaped,
 // control characters and broken UTF-8 replaced.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/records.h"
+
 namespace report {
 
 struct RecordFile {
@@ -18,10 +20,16 @@ struct ClassReport {
   std::string csv;  // the class table
   int pupils = 0;
   int sessions = 0;
-  // One line for each file or row that was not read, for the command's stderr.
+  // One line for each thing the report says about the files (skipped,
+  // merged, guessed): in English for the command's stderr, in Hebrew for
+  // the page's status line.
   std::vector<std::string> problems;
+  std::vector<std::string> notes;
 };
 
+// From what a Reader read.
+ClassReport make_report(Records records);
+// From whole files, in any order.
 ClassReport make_report(const std::vector<RecordFile>& files);
 
 }  // namespace report

@@ -5,7 +5,7 @@
 // violation on each page.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -248,12 +248,14 @@ test('the pupil picker holds the focus while it is shown', async () => {
 });
 
 test('the guide, the report page and a report of geodrill-report have no violation', async () => {
-  // Two pupils' records, a wrong answer among them.
+  // Two pupils' records, wrong answers among them: enough of Yossi's for the
+  // list of who needs help; and a file that is no record, for a note.
   const keys = (ch, answers) => `x22${ch}${answers.join(' ')}<Esc><Esc>x`;
   assert.equal(runNative(['--headless', '--seed', '3', '--pupil', 'דנה', '--keys', keys(1, ['<ans><Enter>', '<wrong><Enter>']), '--record', 'a.csv'], scratch), 0);
   assert.equal(runNative(['--headless', '--seed', '4', '--pupil', 'דנה', '--keys', keys(1, ['<ans><Enter>']), '--record', 'a.csv'], scratch), 0);
-  assert.equal(runNative(['--headless', '--seed', '5', '--pupil', 'יוסי', '--keys', keys(9, ['<wrong><Enter>']), '--record', 'b.csv'], scratch), 0);
-  execFileSync(reportProgram, ['--out', 'report.html', 'a.csv', 'b.csv'], { cwd: scratch, stdio: 'pipe' });
+  assert.equal(runNative(['--headless', '--seed', '5', '--pupil', 'יוסי', '--keys', keys(9, Array(10).fill('<wrong><Enter>')), '--record', 'b.csv'], scratch), 0);
+  writeFileSync(join(scratch, 'letter.csv'), 'Dear parents,\nsee you on Monday.\n');
+  execFileSync(reportProgram, ['--out', 'report.html', 'a.csv', 'b.csv', 'letter.csv'], { cwd: scratch, stdio: 'pipe' });
 
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -265,11 +267,14 @@ test('the guide, the report page and a report of geodrill-report have no violati
 
   await page.goto(server.url + 'report.html');
   assert.deepEqual(await violations(page), [], 'axe on the empty report page');
-  await page.setInputFiles('#files', [join(scratch, 'a.csv'), join(scratch, 'b.csv')]);
+  await page.setInputFiles('#files', ['a.csv', 'b.csv', 'letter.csv'].map((f) => join(scratch, f)));
   await page.waitForFunction(() => window.geodrillReport);
+  assert.equal(await page.evaluate(() => window.geodrillReport.notes.length), 1);
   assert.deepEqual(await violations(page), [], 'axe on the report page with a report');
 
   await page.goto('file://' + join(scratch, 'report.html'));
+  assert.equal(await page.locator('section.help table tbody tr').count(), 1);
+  assert.equal(await page.locator('section.notes li').count(), 1);
   assert.deepEqual(await violations(page), [], 'axe on the written report');
   // Every header cell says what it heads; every table and chart has its words.
   assert.equal(await page.locator('th:not([scope])').count(), 0);

@@ -100,6 +100,8 @@ describe('the page makes the report the command makes', () => {
     await page.setInputFiles('#files', [...files].reverse().map((f) => join(scratch, f)));
     const got = await made(page);
     assert.equal(got.pupils, 3);
+    // The status line says what the report's top says about the files.
+    assert.match(await page.locator('#status').textContent(), /letter\.csv\u2069? אינו קובץ רישום/);
     sameText(got.html, want.html, 'the HTML');
     sameText(got.csv, want.csv, 'the CSV');
     // The view shows it, and the buttons hand out the same bytes.
@@ -181,6 +183,34 @@ describe('the report on screen and on paper', () => {
     const pages = (pdf.toString('latin1').match(/\/Type\s*\/Page(?![s\w])/g) || []).length;
     assert.equal(pages, 2 + 3);
     assert.deepEqual(requests.filter((u) => !u.startsWith('about:') && !u.startsWith('data:')), []);
+    await context.close();
+  });
+
+  test('on a phone the page fits its width and each wide table scrolls in its own box', async () => {
+    const { html } = nativeReport(files);
+    const context = await browser.newContext({
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    });
+    const page = await context.newPage();
+    await page.setContent(html);
+    const got = await page.evaluate(() => ({
+      scale: window.visualViewport.scale,
+      inner: window.innerWidth,
+      page: document.documentElement.scrollWidth,
+      loose: [...document.querySelectorAll('table')].filter((t) => !t.parentElement.matches('.wide')).length,
+      glance: (() => {
+        const box = document.querySelector('table.glance').parentElement;
+        return { width: box.clientWidth, inside: box.scrollWidth, scrolls: getComputedStyle(box).overflowX };
+      })(),
+    }));
+    // Not zoomed out to make room: the page is the phone's width.
+    assert.equal(got.scale, 1);
+    assert.equal(got.inner, 390);
+    assert.ok(got.page <= 390, `the page is ${got.page}px wide`);
+    assert.equal(got.loose, 0, 'every table in a box of its own');
+    // The class table (nine chapters) is wider than the phone: its box scrolls.
+    assert.ok(got.glance.inside > got.glance.width, JSON.stringify(got.glance));
+    assert.equal(got.glance.scrolls, 'auto');
     await context.close();
   });
 });

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -54,35 +56,48 @@ bool may_be_record(std::string_view head) {
   return false;
 }
 
-// The whole file, or only its first bytes when those cannot begin a record
-// (a picture or a film given by mistake is not read through).
-bool read_whole(const std::string& path, std::string& out, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads one input into the report as a stream. Only a regular file is read:
+// it is opened without blocking (a FIFO with no writer would wait in open
+// for ever) and refused unless fstat calls it a regular file, so a pipe, a
+// device or a terminal never holds the report up. A file whose first bytes
+// cannot begin a record (a picture or a film given by mistake) is not read
+// through.
+void read_input(const std::string& path, report::Reader& reader) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
+    reader.add_unreadable(path, report::Note::What::Unreadable, std::strerror(errno));
+    return;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    why = "is a directory";
-    return false;
+    reader.add_unreadable(path, report::Note::What::NotRegular,
+                          S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+    return;
   }
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::string head;
+  bool refused = false;
+  reader.add(path, [&](char* buf, std::size_t n) -> long {
+    if (refused) return 0;
+    const ssize_t got = ::read(fd, buf, n);
+    if (got > 0 && head.size() < 64) {
+      head.append(buf, std::min<std::size_t>(static_cast<std::size_t>(got), 64 - head.size()));
+      refused = !may_be_record(head);
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (!may_be_record(out)) break;
-  }
+    return static_cast<long>(got);
+  });
   ::close(fd);
-  return true;
+}
+
+// The temporary file being written, for removal when a signal ends the run.
+char g_temp[4096];
+
+extern "C" void remove_temp_and_end(int sig) {
+  if (g_temp[0] != '\0') ::unlink(g_temp);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 // All of text to a descriptor; false and errno's text when a write fails.
@@ -110,22 +125,48 @@ std::string named(const std::string& path) {
 // the standard output.
 bool write_whole(const std::string& path, const std::string& text, std::string& why) {
   if (path == "-") return write_all(STDOUT_FILENO, text, why);
-  const std::string tmp = path + ".part";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of its own in the target's folder, made exclusively: a file or
+  // link already there under that name is never opened or followed, and two
+  // runs never share one.
+  std::string tmp = path + ".XXXXXX";
+  if (tmp.size() >= sizeof g_temp) {
+    why = "the name is too long";
+    return false;
+  }
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  if (!write_all(fd, text, why)) {
+  std::memcpy(g_temp, tmp.c_str(), tmp.size() + 1);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, remove_temp_and_end);
+  const auto fail = [&]() {
     ::close(fd);
     ::unlink(tmp.c_str());
+    g_temp[0] = '\0';
     return false;
+  };
+  // As a file made by open(0666) would be, under the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) {
+    why = std::strerror(errno);
+    return fail();
   }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (!write_all(fd, text, why)) return fail();
+  if (::close(fd) != 0) {
     why = std::strerror(errno);
     ::unlink(tmp.c_str());
+    g_temp[0] = '\0';
     return false;
   }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    g_temp[0] = '\0';
+    return false;
+  }
+  g_temp[0] = '\0';
   return true;
 }
 
@@ -185,22 +226,12 @@ int main(int argc, char** argv) {
   }
   if (!csv_path.empty() && csv_path == out_path) return bad("--out and --csv name the same file");
 
-  std::vector<report::RecordFile> files;
-  int unreadable = 0;
-  for (const std::string& in : inputs) {
-    report::RecordFile f{in, {}};
-    std::string why;
-    if (!read_whole(in, f.text, why)) {
-      std::cerr << "geodrill-report: cannot read " << shown(in) << ": " << why << "; skipped\n";
-      ++unreadable;
-      continue;
-    }
-    files.push_back(std::move(f));
-  }
-  const report::ClassReport r = report::make_report(files);
+  report::Reader reader;
+  for (const std::string& in : inputs) read_input(in, reader);
+  const report::ClassReport r = report::make_report(reader.finish());
   for (const std::string& p : r.problems) std::cerr << "geodrill-report: " << shown(p) << "\n";
   // Nothing read that makes a report: no empty one over an older.
-  if (r.pupils == 0 && (unreadable > 0 || !r.problems.empty()))
+  if (r.pupils == 0 && !r.problems.empty())
     return bad("no session could be read from the record files; no report written");
   std::string why;
   if (!write_whole(out_path, r.html, why)) {
@@ -214,7 +245,7 @@ int main(int argc, char** argv) {
   if (out_path != "-")
     std::cerr << "geodrill-report: " << r.pupils << (r.pupils == 1 ? " pupil, " : " pupils, ")
               << r.sessions << (r.sessions == 1 ? " session" : " sessions") << " from "
-              << files.size() << (files.size() == 1 ? " file" : " files") << " in "
+              << inputs.size() << (inputs.size() == 1 ? " file" : " files") << " in "
               << shown(out_path) << "\n";
   return 0;
 }

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The class report in the page (report.html): the page hands over each file
-// it was given, then asks for the report, made by the same code as the
-// command's.
+// it was given, read at once so that only one file's bytes are held at a
+// time, then asks for the report, made by the same code as the command's.
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "record/csv.h"
+#include "report/records.h"
 #include "report/report.h"
 
 namespace {
 
-std::vector<report::RecordFile>& files() {
-  static std::vector<report::RecordFile> f;
-  return f;
+std::unique_ptr<report::Reader>& reader() {
+  static std::unique_ptr<report::Reader> r = std::make_unique<report::Reader>();
+  return r;
 }
 
 report::ClassReport& made() {
@@ -19,22 +21,32 @@ report::ClassReport& made() {
   return r;
 }
 
+std::string& notes() {
+  static std::string n;
+  return n;
+}
+
 }  // namespace
 
 extern "C" {
 
 void report_clear() {
-  files().clear();
+  reader() = std::make_unique<report::Reader>();
   made() = {};
+  notes().clear();
 }
 
-// name: NUL-terminated UTF-8; data: the file's bytes.
+// name: NUL-terminated UTF-8; data: the file's bytes, read before this returns.
 void report_add(const char* name, const char* data, int size) {
-  files().push_back({name, std::string(data, size > 0 ? static_cast<std::size_t>(size) : 0)});
+  reader()->add(
+      name, record::over(std::string_view(data, size > 0 ? static_cast<std::size_t>(size) : 0)));
 }
 
 int report_make() {
-  made() = report::make_report(files());
+  made() = report::make_report(reader()->finish());
+  reader() = std::make_unique<report::Reader>();
+  notes().clear();
+  for (const std::string& line : made().notes) notes() += line + "\n";
   return made().pupils;
 }
 
@@ -52,5 +64,12 @@ int report_csv_size() {
 }
 int report_sessions() {
   return made().sessions;
+}
+// What the report says at its top about the files, one line each.
+const char* report_notes() {
+  return notes().data();
+}
+int report_notes_size() {
+  return static_cast<int>(notes().size());
 }
 }
