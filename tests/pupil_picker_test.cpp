@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/options.h"
 #include "dos/text.h"
 #include "platform/cp862.h"
 #include "support/harness.h"

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/pupil_picker.h"
 #include "platform/shown.h"
 
 namespace app {
@@ -48,6 +47,12 @@ bool parse_number(const std::string& s, double& out) {
   if (i != s.size()) return false;
   out = std::strtod(s.c_str(), nullptr);
   return true;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
 }  // namespace
@@ -192,6 +197,25 @@ bool check_pupil(const std::string& name, std::string& why) {
     return false;
   }
   return true;
+}
+
+bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, std::string& why) {
+  names.clear();
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(",\n", start), text.size());
+    const std::string name(trim_blanks(text.substr(start, end - start)));
+    start = end + 1;
+    if (name.empty()) continue;
+    std::string bad;
+    if (!check_pupil(name, bad)) {
+      why = "the name '" + plat::shown(name) + "': " + bad;
+      return false;
+    }
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (names.empty()) why = "one name or more";
+  return !names.empty();
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {

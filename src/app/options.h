@@ -94,6 +94,11 @@ bool parse_key_chord(const std::string& text, plat::KeyChord& out);
 // A pupil's name: UTF-8, 1 to 64 characters, no control character. False
 // and why not.
 bool check_pupil(const std::string& name, std::string& why);
+// The names of a list, as the page's ?pupils= reads them: separated by
+// commas (and, in a names file, by line ends), blanks around a name
+// dropped, empty ones skipped, a name given twice kept once. False and why
+// for a name that check_pupil refuses, or for no name at all.
+bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, std::string& why);
 // The synopsis, said after a bad option and first in --help.
 std::string usage();
 // What --help says after the usage: each option, the manual and the guide.

@@ -36,12 +36,6 @@ constexpr int kScanEnd = 79;
 constexpr int kScanDown = 80;
 constexpr int kScanPageDown = 81;
 
-std::string_view trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
 // The first `chars` code points of valid UTF-8.
 std::string first_chars(const std::string& s, std::size_t chars) {
   std::size_t i = 0;
@@ -203,25 +197,6 @@ struct Clicks {
 };
 
 }  // namespace
-
-bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, std::string& why) {
-  names.clear();
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find_first_of(",\n", start), text.size());
-    const std::string name(trim(text.substr(start, end - start)));
-    start = end + 1;
-    if (name.empty()) continue;
-    std::string bad;
-    if (!check_pupil(name, bad)) {
-      why = "the name '" + plat::shown(name) + "': " + bad;
-      return false;
-    }
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  if (names.empty()) why = "one name or more";
-  return !names.empty();
-}
 
 bool load_pupils(const std::string& value, std::vector<std::string>& names, std::string& error) {
   if (value.empty() || value[0] != '@') {

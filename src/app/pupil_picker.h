@@ -11,12 +11,6 @@
 
 namespace app {
 
-// The names of a list, as the page's ?pupils= reads them: separated by
-// commas (and, in a names file, by line ends), blanks around a name
-// dropped, empty ones skipped, a name given twice kept once. False and why
-// for a name that check_pupil refuses, or for no name at all.
-bool parse_pupil_list(std::string_view text, std::vector<std::string>& names, std::string& why);
-
 // --pupils' value: a list, or @FILE for a names file (UTF-8, at most 64 KiB,
 // a byte-order mark allowed; `@~/FILE` under $HOME). False and a one-line
 // cause.
