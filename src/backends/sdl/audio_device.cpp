@@ -153,13 +153,13 @@ void AudioDevice::pause_if_idle() {
   if (!mixer_->silent() || clock_.real_us() - sounded_us_.load() < idle_pause_us_) return;
   SDL_PauseAudioDevice(audio_, 1);
   join_closer();  // the one before, long done: it had this long again
-  static_assert(sizeof(SDL_AudioDeviceID) <= sizeof(std::uintptr_t));
+  closing_ = audio_;
   closer_ = SDL_CreateThread(
-      [](void* id) {
-        SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(reinterpret_cast<std::uintptr_t>(id)));
+      [](void* self) {
+        SDL_CloseAudioDevice(static_cast<AudioDevice*>(self)->closing_);
         return 0;
       },
-      "geodrill audio close", reinterpret_cast<void*>(static_cast<std::uintptr_t>(audio_)));
+      "geodrill audio close", this);
   if (!closer_) SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   rested_ = true;

@@ -70,6 +70,7 @@ class AudioDevice {
   // closes it, and the next sound opens another beside it meanwhile.
   bool rested_ = false;
   SDL_Thread* closer_ = nullptr;
+  SDL_AudioDeviceID closing_ = 0;  // the device closer_ closes
 };
 
 }  // namespace backends::sdl
