@@ -313,6 +313,13 @@ def present():
             refused.append(f"{os.path.basename(cmd[0])} {' '.join(cmd[1:])}: window {fields[2]}, not {named}")
         return float(fields[0]) + float(fields[3])
 
+    # Full screen is the window manager's to give (_NET_WM_STATE_FULLSCREEN):
+    # on a display with none, both windows keep the size they were made
+    # with (geodrill's 1280x960, the bare one's 640x480) while SDL's
+    # surface is 1920x1080, and the X server copies only what falls inside
+    # each, no longer the same work.
+    wm = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                        text=True).stdout if shutil.which("xprop") else ""
     for label, arg, size, named, scale, at in [
         ("scale 1 (640x480)", "1", ["640", "480"], "640x480", 1, (0, 0)),
         ("scale 2 (1280x960)", "2", ["1280", "960"], "1280x960", 2, (0, 0)),
@@ -321,6 +328,10 @@ def present():
         ("full screen (1920x1080, the picture 1280x960)", "full", ["640", "480"], "1920x1080", 2,
          (320, 60)),
     ]:
+        if arg == "full" and "window id" not in wm:
+            notes.append(f"CPU per present, {label}: refused, no window manager on this display "
+                         "to make a window full screen")
+            continue
         mode = "full" if arg == "full" else "window"
         bare = [os.path.join(bench, "bare_app"), "present", *size, "200", mode]
         x, y = at
