@@ -36,8 +36,15 @@ notes = []  # rows refused, and why
 loads = [os.getloadavg()[0]]
 
 
+# No settings of the machine's or of the user's (/etc/xdg/geodrill,
+# ~/.config/geodrill): each run starts as a fresh installation does.
+os.makedirs(os.path.join(work, "xdg"))
+no_settings = {"XDG_CONFIG_DIRS": os.path.join(work, "xdg"), "XDG_CONFIG_HOME": os.path.join(work, "xdg")}
+
+
 def env(extra):
     e = dict(os.environ)
+    e.update(no_settings)
     e.update(extra)
     return e
 
@@ -469,7 +476,7 @@ def headless():
             os.makedirs(os.path.join(work, "shots"))
             t0 = time.perf_counter()
             subprocess.run([geo, "--headless", "--keys-file", script, "--max-virtual-s", "10000000", *opts],
-                           check=True, stdout=quiet, stderr=quiet, timeout=600)
+                           env=env({}), check=True, stdout=quiet, stderr=quiet, timeout=600)
             vals.append(n / (time.perf_counter() - t0))
         add(label, "exercises/s", vals, None)
     shutil.rmtree(os.path.join(work, "shots"), ignore_errors=True)
