@@ -6,8 +6,11 @@
                                     waits for events
      bare_app frame W H             each key paints one 16x16 text cell and sends that rect
      bare_app tone W H SAMPLES      each key starts a 440 Hz tone at the device's next buffer
-     bare_app present W H N [full]  N times: fill the whole surface and upload it;
-                                    prints the CPU (this thread) and wall time per present
+     bare_app present W H N [full|window [X Y RW RH]]
+                                    N times: fill the whole surface, or the rectangle at
+                                    (X, Y) of RW x RH, and upload that; prints the CPU of
+                                    this thread, the wall time, the window's size and the
+                                    X server's CPU (XSERVER_PID, else 0) per present
 */
 #include <SDL.h>
 #include <stdio.h>
@@ -56,6 +59,21 @@ static double thread_cpu_us(void) {
   return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
 }
 
+/* The X server's CPU so far (the scheduler's account of all its threads):
+   a present's work is shared between the program and the server. */
+static double xserver_cpu_us(void) {
+  const char* pid = getenv("XSERVER_PID");
+  if (!pid || !*pid) return 0;
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%s/schedstat", pid);
+  FILE* f = fopen(path, "r");
+  if (!f) return 0;
+  unsigned long long ns = 0;
+  if (fscanf(f, "%llu", &ns) != 1) ns = 0;
+  fclose(f);
+  return (double)ns / 1e3;
+}
+
 static double wall_us(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -64,7 +82,8 @@ static double wall_us(void) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: bare_app idle|frame|tone|present W H [ARG] [full]\n");
+    fprintf(stderr,
+            "usage: bare_app idle|frame|tone|present W H [ARG] [full|window [X Y RW RH]]\n");
     return 2;
   }
   const char* mode = argv[1];
@@ -91,16 +110,28 @@ int main(int argc, char** argv) {
     while (SDL_PollEvent(&e)) {
     }
     s = SDL_GetWindowSurface(win);
-    double cpu = 0, wall = 0;
+    SDL_Rect part = {0, 0, s->w, s->h};
+    if (argc > 9) {
+      part.x = atoi(argv[6]);
+      part.y = atoi(argv[7]);
+      part.w = atoi(argv[8]);
+      part.h = atoi(argv[9]);
+    }
+    const int whole = part.x == 0 && part.y == 0 && part.w == s->w && part.h == s->h;
+    double cpu = 0, wall = 0, xcpu = 0;
     for (int i = 0; i < n; ++i) {
       Uint32 c = SDL_MapRGB(s->format, (Uint8)i, 0, 0xAA);
-      double c0 = thread_cpu_us(), w0 = wall_us();
-      SDL_FillRect(s, NULL, c);
-      SDL_UpdateWindowSurface(win);
+      double c0 = thread_cpu_us(), w0 = wall_us(), x0 = xserver_cpu_us();
+      SDL_FillRect(s, &part, c);
+      if (whole)
+        SDL_UpdateWindowSurface(win);
+      else
+        SDL_UpdateWindowSurfaceRects(win, &part, 1);
       cpu += thread_cpu_us() - c0;
       wall += wall_us() - w0;
+      xcpu += xserver_cpu_us() - x0;
     }
-    printf("%.1f %.1f %dx%d\n", cpu / n, wall / n, s->w, s->h);
+    printf("%.1f %.1f %dx%d %.1f\n", cpu / n, wall / n, s->w, s->h, xcpu / n);
     return 0;
   }
 

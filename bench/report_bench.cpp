@@ -151,38 +151,58 @@ int write_lab(long rows, const char* path) {
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
+// Each class size is timed in every round, the sizes in turn (each round
+// starting at another), so that the machine's load at one moment weighs on
+// all sizes alike: timed one size after another, each in a few
+// milliseconds of its own, a busy stretch of the shared machine lands on
+// one size only and the figures no longer grow with the rows read. The
+// best of the rounds is printed.
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--lab") return write_lab(std::atol(argv[2]), argv[3]);
-  std::printf("%8s %9s %12s %12s %12s %13s\n", "files", "rows", "read ms", "report ms",
-              "report/read", "report ns/row");
+  constexpr int kRounds = 9;
+  const int sizes[] = {25, 50, 100, 200};
+  std::vector<std::vector<report::RecordFile>> classes;
   std::vector<report::RecordFile> files;
-  for (int n : {25, 50, 100, 200}) {
+  for (int n : sizes) {
     while (static_cast<int>(files.size()) < n) {
       const int p = static_cast<int>(files.size()) + 1;
       files.push_back({"pupil-" + std::to_string(p) + ".csv", pupil_file(p, p % 2 == 0)});
     }
-    long rows = 0;
-    const double read = best_ms(5, [&] {
-      rows = 0;
-      std::vector<std::string> fields;
-      for (const auto& f : files) {
-        record::CsvReader r(record::over(f.text));
-        while (r.next_row(fields)) ++rows;
+    classes.push_back(files);
+  }
+  std::vector<long> rows(std::size(sizes), 0);
+  std::vector<double> read(std::size(sizes), 1e18), made(std::size(sizes), 1e18);
+  for (int r = 0; r < kRounds; ++r) {
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(r)) % std::size(sizes);
+      const auto& c = classes[i];
+      read[i] = std::min(read[i], best_ms(1, [&] {
+                           rows[i] = 0;
+                           std::vector<std::string> fields;
+                           for (const auto& f : c) {
+                             record::CsvReader reader(record::over(f.text));
+                             while (reader.next_row(fields)) ++rows[i];
+                           }
+                         }));
+      int pupils = 0;
+      made[i] = std::min(made[i], best_ms(1, [&] { pupils = report::make_report(c).pupils; }));
+      if (pupils != sizes[i]) {
+        std::fprintf(stderr, "report_bench: %d pupils in the report of %d files\n", pupils,
+                     sizes[i]);
+        return 1;
       }
-    });
-    int pupils = 0;
-    const double made = best_ms(5, [&] { pupils = report::make_report(files).pupils; });
-    if (pupils != n) {
-      std::fprintf(stderr, "report_bench: %d pupils in the report of %d files\n", pupils, n);
-      return 1;
     }
-    std::printf("%8d %9ld %12.1f %12.1f %12.1f %13.0f\n", n, rows, read, made, made / read,
-                made * 1e6 / static_cast<double>(rows));
-    if (n == 100 && argc > 1) {
-      for (const auto& f : files) {
-        std::ofstream out(std::string(argv[1]) + "/" + f.name, std::ios::binary);
-        out << f.text;
-      }
+  }
+  std::printf("%8s %9s %12s %12s %12s %13s\n", "files", "rows", "read ms", "report ms",
+              "report/read", "report ns/row");
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    std::printf("%8d %9ld %12.1f %12.1f %12.1f %13.0f\n", sizes[i], rows[i], read[i], made[i],
+                made[i] / read[i], made[i] * 1e6 / static_cast<double>(rows[i]));
+  }
+  if (argc > 1) {
+    for (const auto& f : classes[2]) {  // the 100 files, for timing the command
+      std::ofstream out(std::string(argv[1]) + "/" + f.name, std::ios::binary);
+      out << f.text;
     }
   }
   return 0;

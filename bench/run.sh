@@ -13,7 +13,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=$src/build/bench
 
 "$src/scripts/setup.sh"
-need=(xvfb libx11-dev libxtst-dev libxdamage-dev python3 time)
+# (pulseaudio and its recorder, parec: the sound server's own figures, on a null sink)
+need=(xvfb libx11-dev libxtst-dev libxdamage-dev python3 time pulseaudio pulseaudio-utils)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

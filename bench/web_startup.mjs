@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Time from navigation to the first presented frame, and the bytes sent
-// (gzipped) before it, of the page in build/web against a bare emscripten page that
-// presents one 640x480 canvas frame, in headless Chromium on 127.0.0.1.
-// Each load is a fresh browser context (an empty cache); the two pages take
-// turns. Served gzipped, as any static host serves them. Then the same as a
-// phone on a slow link would see it.
+// Time from navigation to the first presented frame, and to the title
+// screen whole (the program's first wait for a key: what a pupil waits
+// for), and the bytes sent before each, of the page in build/web against
+// two yardsticks in headless Chromium on 127.0.0.1: a bare emscripten page
+// that presents one 640x480 canvas frame, and the page's floor
+// (bench/web_floor.sh: the same page and runtime around a bare one-frame
+// program, which this script builds). Each load is a fresh browser context
+// (an empty cache); the pages take turns. Served as make web-serve serves
+// them: brotli, the copies make web writes (the bare page compressed here
+// the same way). Then the same as a phone on a slow link would see it.
 //
 // usage: node bench/web_startup.mjs [RUNS]   (after make web and make test's npm set-up)
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants } from 'node:zlib';
 
 import { launchChromium, need, root, site } from '../tests/web/support.mjs';
 
@@ -31,6 +35,8 @@ writeFileSync(
     '<script src="bare.js"></script></body></html>\n',
 );
 need(join(site, 'index.html'), 'build the page with make web');
+execFileSync(join(root, 'bench/web_floor.sh'), { stdio: ['ignore', 'ignore', 'inherit'] });
+const floor = join(root, 'build/bench-web/floor');
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -38,14 +44,21 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
 };
-function gzipped(dir) {
+function compressed(dir) {
   const files = {};
   for (const name of readdirSync(dir)) {
-    if (types[extname(name)]) files['/' + name] = gzipSync(readFileSync(join(dir, name)), { level: 9 });
+    if (!types[extname(name)]) continue;
+    const copy = join(dir, name + '.br');
+    files['/' + name] = existsSync(copy)
+      ? readFileSync(copy)
+      : brotliCompressSync(readFileSync(join(dir, name)), {
+          params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
+        });
   }
   return files;
 }
-const pages = { geodrill: gzipped(site), bare: gzipped(bare) };
+const pages = { geodrill: compressed(site), floor: compressed(floor), bare: compressed(bare) };
+const names = Object.keys(pages);
 const server = createServer((req, res) => {
   const [, which, ...rest] = new URL(req.url, 'http://x').pathname.split('/');
   const body = pages[which] && pages[which]['/' + (rest.join('/') || 'index.html')];
@@ -55,7 +68,7 @@ const server = createServer((req, res) => {
   }
   res.writeHead(200, {
     'Content-Type': types[extname(rest.join('/') || 'index.html')],
-    'Content-Encoding': 'gzip',
+    'Content-Encoding': 'br',
     'Content-Length': body.length,
     'Cache-Control': 'no-store',
   });
@@ -84,33 +97,35 @@ async function load(which, profile = null) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: profile.cpu });
   }
   await page.goto(base + which + '/index.html');
-  await page.waitForFunction(() => performance.getEntriesByName('geodrill-first-frame').length > 0);
-  // The bytes that came before the first frame: what it had to wait for.
-  const m = await page.evaluate(() => {
-    const ms = performance.getEntriesByName('geodrill-first-frame')[0].startTime;
+  // The bare page's one frame is its whole first screen.
+  const whole = which === 'bare' ? 'geodrill-first-frame' : 'geodrill-first-key-wait';
+  await page.waitForFunction((mark) => performance.getEntriesByName(mark).length > 0, whole);
+  // The bytes that came before each: what it had to wait for.
+  const m = await page.evaluate((mark) => {
     const nav = performance.getEntriesByType('navigation')[0];
-    let bytes = nav.encodedBodySize;
-    for (const r of performance.getEntriesByType('resource')) if (r.responseEnd <= ms) bytes += r.encodedBodySize;
-    return { ms, bytes };
-  });
+    const before = (ms) => {
+      let bytes = nav.encodedBodySize;
+      for (const r of performance.getEntriesByType('resource')) if (r.responseEnd <= ms) bytes += r.encodedBodySize;
+      return bytes;
+    };
+    const ms = performance.getEntriesByName('geodrill-first-frame')[0].startTime;
+    const titleMs = performance.getEntriesByName(mark)[0].startTime;
+    return { ms, bytes: before(ms), titleMs, titleBytes: before(titleMs) };
+  }, whole);
   await context.close();
   return m;
 }
 
-const results = { geodrill: [], bare: [] };
-const onPhone = { geodrill: [], bare: [] };
-await load('geodrill'); // the browser's own start-up is no page's cost
-await load('bare');
+const results = Object.fromEntries(names.map((n) => [n, []]));
+const onPhone = Object.fromEntries(names.map((n) => [n, []]));
+for (const which of names) await load(which); // the browser's own start-up is no page's cost
+const turns = (i) => names.map((_, k) => names[(i + k) % names.length]);
 for (let i = 0; i < runs; ++i) {
-  for (const which of i % 2 ? ['bare', 'geodrill'] : ['geodrill', 'bare']) {
-    results[which].push(await load(which));
-  }
+  for (const which of turns(i)) results[which].push(await load(which));
 }
 const phoneRuns = Math.max(3, Math.ceil(runs / 3));
 for (let i = 0; i < phoneRuns; ++i) {
-  for (const which of i % 2 ? ['bare', 'geodrill'] : ['geodrill', 'bare']) {
-    onPhone[which].push(await load(which, phone));
-  }
+  for (const which of turns(i)) onPhone[which].push(await load(which, phone));
 }
 await browser.close();
 server.close();
@@ -119,38 +134,39 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const row = (which, from = results) => {
-  const ms = from[which].map((r) => r.ms);
-  return { which, median: median(ms), min: Math.min(...ms), max: Math.max(...ms), bytes: results[which][0].bytes };
-};
-const g = row('geodrill');
-const b = row('bare');
-console.log(`${runs} loads each, first frame after navigation (ms), bytes sent gzipped before it:`);
-console.log('page      median     min     max     bytes');
-for (const r of [g, b]) {
+const pick = (from, which, key) => from[which].map((r) => r[key]);
+function table(title, from) {
+  console.log(title);
+  console.log('page      frame ms (min-max)        title ms (min-max)        KiB before frame / title');
+  for (const which of names) {
+    const f = pick(from, which, 'ms');
+    const t = pick(from, which, 'titleMs');
+    const r = from[which][0];
+    console.log(
+      `${which.padEnd(9)} ${median(f).toFixed(1).padStart(7)} (${Math.min(...f).toFixed(1)}-${Math.max(...f).toFixed(1)})`.padEnd(36) +
+        ` ${median(t).toFixed(1).padStart(7)} (${Math.min(...t).toFixed(1)}-${Math.max(...t).toFixed(1)})`.padEnd(27) +
+        ` ${(r.bytes / 1024).toFixed(1)} / ${(r.titleBytes / 1024).toFixed(1)}`,
+    );
+  }
+  const g = median(pick(from, 'geodrill', 'ms'));
   console.log(
-    `${r.which.padEnd(9)} ${r.median.toFixed(1).padStart(6)} ${r.min.toFixed(1).padStart(7)} ` +
-      `${r.max.toFixed(1).padStart(7)} ${String(r.bytes).padStart(9)}`,
+    `geodrill's first frame / bare page: ${(g / median(pick(from, 'bare', 'ms'))).toFixed(2)}x, ` +
+      `/ floor: ${(g / median(pick(from, 'floor', 'ms'))).toFixed(2)}x\n`,
   );
 }
-console.log(`geodrill / bare: ${(g.median / b.median).toFixed(2)}x (aim: at most 1.3x); ` +
-  `${(g.bytes / 1024).toFixed(0)} KiB gzipped before geodrill's first frame`);
-const pg = row('geodrill', onPhone);
-const pb = row('bare', onPhone);
-console.log(`\n${phoneRuns} loads each as a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4x slower):`);
-for (const r of [pg, pb]) {
-  console.log(
-    `${r.which.padEnd(9)} ${r.median.toFixed(1).padStart(6)} ${r.min.toFixed(1).padStart(7)} ` +
-      `${r.max.toFixed(1).padStart(7)}`,
-  );
-}
-console.log(`geodrill / bare: ${(pg.median / pb.median).toFixed(2)}x`);
+table(`${runs} loads each on 127.0.0.1, after navigation, served brotli:`, results);
+table(`${phoneRuns} loads each as a phone on a slow link (1.6 Mbit/s, 150 ms, CPU 4x slower):`, onPhone);
 // Every load, for bench/measure.py.
-const all = (which, from = results) => ({ ms: from[which].map((r) => r.ms), bytes: from[which][0].bytes });
-console.log(
-  JSON.stringify({
-    geodrill: all('geodrill'),
-    bare: all('bare'),
-    phone: { geodrill: all('geodrill', onPhone), bare: all('bare', onPhone) },
-  }),
-);
+const all = (from) =>
+  Object.fromEntries(
+    names.map((n) => [
+      n,
+      {
+        ms: pick(from, n, 'ms'),
+        titleMs: pick(from, n, 'titleMs'),
+        bytes: pick(from, n, 'bytes'),
+        titleBytes: pick(from, n, 'titleBytes'),
+      },
+    ]),
+  );
+console.log(JSON.stringify({ ...all(results), phone: all(onPhone) }));

@@ -10,7 +10,9 @@
          window's next damage (its changed frame on the X server)
      xprobe tone NAME FIFO BUFFER N PRE KEY POST [SILENCE_MS]
          reads the audio stream (mono 16-bit, 44100 Hz) that SDL's disk driver
-         writes into FIFO, BUFFER samples a write; N times: presses PRE (or
+         writes into FIFO, BUFFER samples a write (or a recorder of the sound
+         server's output: BUFFER 1, each sample at the read that brings it); N times: presses PRE
+   (or
          "-" for none), then KEY, and takes the time from KEY's press to its
          first non-silent sample, at the moment the device plays it (the write
          that holds it, plus its place in that buffer); waits for the sound to
@@ -184,19 +186,30 @@ static double last_sound; /* time of the last non-silent sample */
 static int buffer_samples = 256;
 static const char* fifo_path;
 
+/* A device closed while it has nothing to play (geodrill's, after its idle
+   time) closes its end of the FIFO, and the next one opens it again: the
+   reader does the same, its buffers counted from that device's first. */
 static void* reader(void* arg) {
   (void)arg;
-  int fd = open(fifo_path, O_RDONLY);
-  if (fd < 0) {
-    perror("xprobe: fifo");
-    exit(1);
-  }
   static int16_t buf[1 << 15];
-  long long pos = 0; /* samples read so far */
+  int fd = -1;
+  long long pos = 0; /* samples read so far from this device */
   for (;;) {
+    if (fd < 0) {
+      fd = open(fifo_path, O_RDONLY);
+      if (fd < 0) {
+        perror("xprobe: fifo");
+        exit(1);
+      }
+      pos = 0;
+    }
     ssize_t got = read(fd, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got <= 0) {
+      close(fd);
+      fd = -1;
+      continue;
+    }
     const double t = now_us();
     const long n = got / 2;
     long first = -1;

@@ -7,6 +7,8 @@
 fd_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fd_file" >/dev/null 2>&1 &
 xvfb=$!
+# (The X server's CPU counts in a present's: bench/present_bench.cpp, bench/bare_app.c.)
+export XSERVER_PID=$xvfb
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$fd_file"' EXIT
 for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
 [ -s "$fd_file" ] || { echo "Xvfb did not start" >&2; exit 1; }

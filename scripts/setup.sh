@@ -34,7 +34,8 @@ case "${1:-}" in
   --web) web=true ;;
 esac
 if $web; then
-  packages+=(emscripten)
+  # brotli and terser: the page's files minified and compressed for a static server
+  packages+=(emscripten brotli node-terser)
   # Debian's npm wants Debian's node; a node that brings its own npm is kept.
   command -v npm >/dev/null || packages+=(npm)
 fi

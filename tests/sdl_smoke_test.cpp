@@ -308,7 +308,7 @@ SDL_AudioStatus device_status() {
 }
 }  // namespace
 
-TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
+TEST(SdlAudio, AnIdleDeviceClosesAtAKeyWaitAndTheNextToneOpensItAgain) {
   use_dummy_drivers();
   graph::reset();
   std::string error;
@@ -324,22 +324,24 @@ TEST(SdlAudio, AnIdleDevicePausesAtAKeyWaitAndTheNextToneResumesIt) {
   b->tone(440);
   b->wait_key(150);
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
-  // Silent for longer than the idle time: the wait pauses it.
+  // Silent for longer than the idle time: the wait closes it (on a thread
+  // of its own, paused first), and the sound server has no stream of ours.
   b->tone(0);
   b->wait_key(300);
-  ASSERT_EQ(device_status(), SDL_AUDIO_PAUSED);
+  ASSERT_NE(device_status(), SDL_AUDIO_PLAYING);
   const std::uint64_t parked_at = m->position();
   b->wait_key(100);
-  EXPECT_EQ(m->position(), parked_at) << "a paused device asks for nothing";
+  EXPECT_EQ(device_status(), SDL_AUDIO_STOPPED) << "no device is left open";
+  EXPECT_EQ(m->position(), parked_at) << "a closed device asks for nothing";
 
-  // The next tone resumes it and is played from the device's next request.
+  // The next tone opens it again and is played from its first request.
   b->tone(660);
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
   b->wait_key(100);
   EXPECT_GT(m->position(), parked_at);
   EXPECT_FALSE(m->silent());
   b->tone(0);
-  b.reset();  // closes a device that may be paused again
+  b.reset();  // closes a device that may be closing again
   graph::reset();
 }
 

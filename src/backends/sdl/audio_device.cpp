@@ -2,6 +2,7 @@
 #include "backends/sdl/audio_device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,8 +54,20 @@ void AudioDevice::open() {
     report_silent();
     return;
   }
+  if (!open_device(false)) {
+    report_silent();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  mixer_ = std::make_unique<plat::AudioMixer>(have_.freq);
+  clock_.start_audio(mixer_->rate(), have_.samples);
+  sounded_us_.store(clock_.real_us());
+  SDL_PauseAudioDevice(audio_, 0);
+  ready_.store(true, std::memory_order_release);
+}
+
+bool AudioDevice::open_device(bool again) {
   SDL_AudioSpec want{};
-  SDL_AudioSpec have{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
@@ -64,19 +77,18 @@ void AudioDevice::open() {
   want.callback = &AudioDevice::callback;
   want.userdata = this;
   // Format and channels are left to SDL to convert; rate and buffer size
-  // are taken as the device likes them.
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (!audio_) {
-    report_silent();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  // are taken as the device likes them, the first time: opened again, it
+  // keeps those of the mixer and the clock, SDL converting if it must.
+  int changes = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+  if (again) {
+    want.freq = have_.freq;
+    want.samples = have_.samples;
+    changes = 0;
   }
-  mixer_ = std::make_unique<plat::AudioMixer>(have.freq);
-  clock_.start_audio(mixer_->rate(), have.samples);
-  sounded_us_.store(clock_.real_us());
-  SDL_PauseAudioDevice(audio_, 0);
-  ready_.store(true, std::memory_order_release);
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes);
+  if (audio_ && !again) have_ = have;
+  return audio_ != 0;
 }
 
 // Probing the sound drivers takes longer than the first frame (ALSA
@@ -105,12 +117,17 @@ plat::AudioMixer* AudioDevice::mixer() {
 void AudioDevice::close() {
   if (thread_) SDL_WaitThread(thread_, nullptr);
   thread_ = nullptr;
-  if (paused_) SDL_UnlockAudioDevice(audio_);  // lets its thread end
-  paused_ = false;
+  join_closer();
+  rested_ = false;
   ready_.store(false);
   if (audio_) SDL_CloseAudioDevice(audio_);  // waits for the callback to finish
   audio_ = 0;
   mixer_.reset();
+}
+
+void AudioDevice::join_closer() {
+  if (closer_) SDL_WaitThread(closer_, nullptr);
+  closer_ = nullptr;
 }
 
 void SDLCALL AudioDevice::callback(void* self, Uint8* stream, int len) {
@@ -120,30 +137,45 @@ void SDLCALL AudioDevice::callback(void* self, Uint8* stream, int len) {
   if (!d->mixer_->silent()) d->sounded_us_.store(d->clock_.real_us());
 }
 
-// Paused: SDL_PauseAudioDevice, and SDL's lock of the device held, so that
-// SDL's audio thread waits on that lock instead of writing silence buffer
-// after buffer. The output was silent already, so nothing is cut off.
+// Rested: paused first, so that SDL calls the callback no more (the output
+// was silent already, so nothing is cut off), then closed by a thread of
+// its own; the sound server then has no stream of ours to mix. Opened
+// again, the device asks for its first buffer at once.
 int AudioDevice::idle_sleep_ms(int timeout_ms) const {
-  if (!ready_.load(std::memory_order_acquire) || paused_) return timeout_ms;
+  if (!ready_.load(std::memory_order_acquire) || rested_ || !audio_) return timeout_ms;
   const std::int64_t left_us = idle_pause_us_ - (clock_.real_us() - sounded_us_.load());
   const int left_ms = static_cast<int>(std::max<std::int64_t>(1, (left_us + 999) / 1000));
   return timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
 }
 
 void AudioDevice::pause_if_idle() {
-  if (!ready_.load(std::memory_order_acquire) || paused_) return;
+  if (!ready_.load(std::memory_order_acquire) || rested_ || !audio_) return;
   if (!mixer_->silent() || clock_.real_us() - sounded_us_.load() < idle_pause_us_) return;
   SDL_PauseAudioDevice(audio_, 1);
-  SDL_LockAudioDevice(audio_);
-  paused_ = true;
+  join_closer();  // the one before, long done: it had this long again
+  closing_ = audio_;
+  closer_ = SDL_CreateThread(
+      [](void* self) {
+        SDL_CloseAudioDevice(static_cast<AudioDevice*>(self)->closing_);
+        return 0;
+      },
+      "geodrill audio close", this);
+  if (!closer_) SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  rested_ = true;
 }
 
 bool AudioDevice::resume() {
-  if (!paused_) return false;
-  paused_ = false;
+  if (!rested_) return false;
+  rested_ = false;
   sounded_us_.store(clock_.real_us());
+  // Not opened again: silent from here on, the program's delays timed
+  // from now by real time (the clock is told as for a device resumed).
+  if (!open_device(true)) {
+    report_silent();
+    return true;
+  }
   SDL_PauseAudioDevice(audio_, 0);
-  SDL_UnlockAudioDevice(audio_);
   return true;
 }
 

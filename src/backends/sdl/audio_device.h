@@ -38,16 +38,21 @@ class AudioDevice {
   void close();
 
   // The idle device. An open device asks for a buffer every few
-  // milliseconds even when nothing plays; after idle_pause_ms with nothing
-  // to play, a key wait pauses it (pause_if_idle), and the next sound
-  // resumes it (resume). A key wait's sleep is cut to when that may be.
+  // milliseconds even when nothing plays, and keeps the sound server
+  // mixing its stream; after idle_pause_ms with nothing to play, a key wait
+  // closes it (pause_if_idle), and the next sound opens it again (resume),
+  // at once, as it was. A key wait's sleep is cut to when that may be.
   int idle_sleep_ms(int timeout_ms) const;
   void pause_if_idle();
-  // Whether it was paused: its next request then comes at once.
+  // Whether it was closed for that: its first request then comes at once
+  // (or, not opened again, none: the program goes on silent).
   bool resume();
 
  private:
   void open();
+  // Opens the device, as it was opened first when `again`; false: none.
+  bool open_device(bool again);
+  void join_closer();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
 
   plat::ProgramClock& clock_;
@@ -55,11 +60,17 @@ class AudioDevice {
   bool started_ = false;
   SDL_Thread* thread_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  SDL_AudioSpec have_{};                     // as the device was first opened
   std::unique_ptr<plat::AudioMixer> mixer_;  // set on the opening thread, read once it is joined
   std::atomic<bool> ready_{false};           // mixer_ and audio_ are set
   std::int64_t idle_pause_us_;
   std::atomic<std::int64_t> sounded_us_{0};  // the last request with something to play
-  bool paused_ = false;                      // for idleness; the program's thread only
+  // Closed for idleness; the program's thread only. A sound server can take
+  // a second and more to close a device (PulseAudio), so a thread of its own
+  // closes it, and the next sound opens another beside it meanwhile.
+  bool rested_ = false;
+  SDL_Thread* closer_ = nullptr;
+  SDL_AudioDeviceID closing_ = 0;  // the device closer_ closes
 };
 
 }  // namespace backends::sdl

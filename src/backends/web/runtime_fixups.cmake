@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Mends the emscripten runtime in the linked geodrill.js, in place.
-#   cmake -DJS=<geodrill.js> -P runtime_fixups.cmake
+# Mends the emscripten runtime in the linked geodrill.js, in place, then
+# minifies it (runtime_minify.cjs, when terser is there): once a link, the
+# stamp beside it says whether this one was done.
+#   cmake -DJS=<geodrill.js> [-DNODE=<node> -DTERSER_MODULES=<dir> -DMINIFY=<script>]
+#         -P runtime_fixups.cmake
 #
 # The file system's error type takes its prototype from `new Error`, made
 # while the script first runs. A browser with an inspector attached (the
@@ -12,6 +15,10 @@
 if(NOT DEFINED JS)
   message(FATAL_ERROR "runtime_fixups.cmake needs -DJS=")
 endif()
+set(stamp ${JS}.mended)
+if(EXISTS ${stamp} AND NOT ${JS} IS_NEWER_THAN ${stamp})
+  return()
+endif()
 file(READ ${JS} js)
 set(from "FS.ErrnoError.prototype=new Error;")
 set(to "FS.ErrnoError.prototype=Object.create(Error.prototype);")
@@ -20,3 +27,11 @@ if(at GREATER_EQUAL 0)
   string(REPLACE "${from}" "${to}" js "${js}")
   file(WRITE ${JS} "${js}")
 endif()
+if(NODE AND TERSER_MODULES AND MINIFY)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${TERSER_MODULES} ${NODE} ${MINIFY} ${JS}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "runtime_fixups.cmake: minifying ${JS} failed")
+  endif()
+endif()
+file(TOUCH ${stamp})

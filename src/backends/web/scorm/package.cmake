@@ -31,6 +31,8 @@ endif()
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
 list(FILTER files EXCLUDE REGEX "(^|/)\\.")
 list(FILTER files EXCLUDE REGEX "^imsmanifest\\.xml$")
+# The compressed copies are for a web server's own use (compress.cmake).
+list(FILTER files EXCLUDE REGEX "\\.(br|gz|mended)$")
 list(SORT files)
 set(GEODRILL_FILES_XML "")
 foreach(f IN LISTS files)

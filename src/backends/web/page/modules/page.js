@@ -130,6 +130,8 @@ page.wait = function (ms) {
     if (ms >= 0) {
       timer = setTimeout(done, ms);
     } else {
+      // The first screen is whole once the program first waits for a key.
+      if (!page.keyWaits) performance.mark('geodrill-first-key-wait');
       for (const hook of page.onKeyWait) hook();
       page.readingKey = true;
       page.keyWaits++;
