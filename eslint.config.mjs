@@ -82,4 +82,9 @@ export default [
     files: ['tests/web/scorm12_strict.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...globals.node } },
   },
+  // The build's own node scripts (the runtime's trim after the link).
+  {
+    files: ['src/**/*.cjs'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
 ];

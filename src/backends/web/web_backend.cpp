@@ -17,6 +17,7 @@
 #include "dos/screen_words.h"
 #include "platform/audio.h"
 #include "platform/error_line.h"
+#include "platform/grade.h"
 #include "platform/program_clock.h"
 #include "platform/trace.h"
 
@@ -308,4 +309,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* geodrill_render(int n) {
 // changes to come): the page does not suspend Web Audio then.
 extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_audio_busy() {
   return backends::web::g_page && backends::web::g_page->audio_busy() ? 1 : 0;
+}
+
+// The grade of `right` answers of `asked`, the score table's own formula,
+// for the learning platform's score of a whole attempt (its tally may hold
+// earlier visits' answers the program never saw).
+extern "C" EMSCRIPTEN_KEEPALIVE int geodrill_grade(double asked, double right) {
+  return grade::of(static_cast<std::int64_t>(asked), static_cast<std::int64_t>(right));
 }

@@ -74,8 +74,8 @@
   }
 
   // The grade of the whole attempt: right answers over answers of every
-  // chapter played, in percent, cut to a whole number as the score table
-  // cuts a chapter's grade. null when nothing was answered.
+  // chapter played, by the score table's own formula (the program's), as
+  // it cuts a chapter's grade. null when nothing was answered.
   function overallGrade(rows) {
     let asked = 0;
     let right = 0;
@@ -83,7 +83,7 @@
       asked += Number(r.asked) || 0;
       right += Number(r.right) || 0;
     }
-    return asked > 0 ? Math.floor((100 * right) / asked) : null;
+    return asked > 0 ? Module._geodrill_grade(asked, right) : null;
   }
 
   // ---- the attempt's tally, kept in cmi.suspend_data
