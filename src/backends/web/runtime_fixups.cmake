@@ -2,8 +2,10 @@
 # Mends the emscripten runtime in the linked geodrill.js, in place, then
 # minifies it (runtime_minify.cjs, when terser is there): once a link, the
 # stamp beside it says whether this one was done.
-#   cmake -DJS=<geodrill.js> [-DNODE=<node> -DTERSER_MODULES=<dir> -DMINIFY=<script>]
-#         -P runtime_fixups.cmake
+#   cmake -DJS=<geodrill.js> [-DSTAMP=<file>] [-DNODE=<node> -DTERSER_MODULES=<dir>
+#         -DMINIFY=<script>] -P runtime_fixups.cmake
+# (STAMP defaults to geodrill.js.mended beside it; the page's build keeps it
+# out of the site's folder, which is copied to a server as it is.)
 #
 # The file system's error type takes its prototype from `new Error`, made
 # while the script first runs. A browser with an inspector attached (the
@@ -15,7 +17,11 @@
 if(NOT DEFINED JS)
   message(FATAL_ERROR "runtime_fixups.cmake needs -DJS=")
 endif()
-set(stamp ${JS}.mended)
+if(DEFINED STAMP)
+  set(stamp ${STAMP})
+else()
+  set(stamp ${JS}.mended)
+endif()
 if(EXISTS ${stamp} AND NOT ${JS} IS_NEWER_THAN ${stamp})
   return()
 endif()
