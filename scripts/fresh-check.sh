@@ -99,7 +99,8 @@ if [ "${1:-}" = chroot ]; then
     run=$!
     window=$(timeout 120 xdotool search --sync --class geodrill | head -n 1)
     xprop -id "$window" WM_NAME _NET_WM_NAME | tee /tmp/window.title
-    grep -q "_NET_WM_NAME(UTF8_STRING) = \"גאודריל\"" /tmp/window.title
+    grep -q "_NET_WM_NAME(UTF8_STRING) = \"גאומטון\"" /tmp/window.title ||
+      { echo "the window title is not the program name, גאומטון"; exit 1; }
     sleep 2
     pid=$(xdotool getwindowpid "$window")
     [ "$(cat /proc/$pid/comm)" = geodrill ]
