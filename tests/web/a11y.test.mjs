@@ -5,7 +5,7 @@
 // violation on each page.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,14 +13,14 @@ import { after, before, test } from 'node:test';
 
 import {
   digitKeys,
+  endSiteAndBrowser,
   keyWaits,
-  launchChromium,
   nextKeyWait,
   openDrill,
   pressAtKeyWaits,
   runNative,
-  serve,
   site,
+  startSiteAndBrowser,
   waitFor,
 } from './support.mjs';
 
@@ -33,14 +33,9 @@ let browser;
 const scratch = mkdtempSync(join(tmpdir(), 'geodrill-a11y-'));
 
 before(async () => {
-  server = await serve(site);
-  browser = await launchChromium();
+  ({ server, browser } = await startSiteAndBrowser());
 });
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => endSiteAndBrowser({ server, browser }, scratch));
 
 // What axe-core finds wrong with the page as it stands, one line a rule.
 async function violations(page) {

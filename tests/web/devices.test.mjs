@@ -7,7 +7,7 @@
 // from a file.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -16,14 +16,15 @@ import { after, before, describe, test } from 'node:test';
 import {
   decodePng,
   digitKeys,
+  endSiteAndBrowser,
   keyWaits,
-  launchChromium,
   nextKeyWait,
   openDrill,
   pressAtKeyWaits,
   root,
   serve,
   site,
+  startSiteAndBrowser,
   waitFor,
 } from './support.mjs';
 
@@ -32,14 +33,9 @@ let browser;
 const scratch = mkdtempSync(join(tmpdir(), 'geodrill-devices-'));
 
 before(async () => {
-  server = await serve(site);
-  browser = await launchChromium();
+  ({ server, browser } = await startSiteAndBrowser());
 });
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => endSiteAndBrowser({ server, browser }, scratch));
 
 const profile = (width, height, dpr, touch) => ({
   viewport: { width, height },

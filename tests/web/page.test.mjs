@@ -3,7 +3,7 @@
 // a whole flow read from the page's trace, sound, the touch keypad, a bad
 // query value, and the keys as the window maps them.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -12,15 +12,15 @@ import {
   canvasPixels,
   differingPixels,
   digitKeys,
+  endSiteAndBrowser,
   keyWaits,
-  launchChromium,
   nextKeyWait,
   openDrill,
   pressAtKeyWaits,
   readPng,
   runNative,
-  serve,
   site,
+  startSiteAndBrowser,
   waitFor,
 } from './support.mjs';
 
@@ -29,14 +29,9 @@ let browser;
 const scratch = mkdtempSync(join(tmpdir(), 'geodrill-web-'));
 
 before(async () => {
-  server = await serve(site);
-  browser = await launchChromium();
+  ({ server, browser } = await startSiteAndBrowser());
 });
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => endSiteAndBrowser({ server, browser }, scratch));
 
 describe('the deterministic screens are the headless shots, pixel for pixel', () => {
   for (const display of ['vga', 'ega', 'cga']) {

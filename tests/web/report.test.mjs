@@ -5,12 +5,19 @@
 // prints each pupil on a sheet of their own.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchChromium, need, root, runNative, serve, site } from './support.mjs';
+import {
+  endSiteAndBrowser,
+  need,
+  root,
+  runNative,
+  site,
+  startSiteAndBrowser,
+} from './support.mjs';
 
 const reportProgram = process.env.GEODRILL_REPORT || join(root, 'build/release/geodrill-report');
 const keep = process.env.GEODRILL_REPORT_SHOTS; // a folder to keep the screenshot and PDF in
@@ -83,14 +90,9 @@ before(async () => {
   }
   writeFileSync(join(scratch, 'lab.csv'), second);
   writeFileSync(join(scratch, 'letter.csv'), 'Dear parents,\nthe lesson is on Monday.\n');
-  server = await serve(site);
-  browser = await launchChromium();
+  ({ server, browser } = await startSiteAndBrowser());
 });
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => endSiteAndBrowser({ server, browser }, scratch));
 
 describe('the page makes the report the command makes', () => {
   test('from the files the teacher chooses', async () => {

@@ -2,7 +2,7 @@
 // What the browser tests and the benchmark share: the build's paths, a
 // static server on 127.0.0.1, Debian's Chromium, the page's trace, PNG pixels.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
@@ -205,3 +205,15 @@ export function runNative(args, cwd) {
 }
 
 export const readPng = (path) => decodePng(readFileSync(path));
+
+// The site served and a browser, started before a test file's tests, and
+// both ended after them with the file's scratch folder.
+export async function startSiteAndBrowser() {
+  const server = await serve(site);
+  return { server, browser: await launchChromium() };
+}
+export async function endSiteAndBrowser({ server, browser }, scratch) {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  rmSync(scratch, { recursive: true, force: true });
+}
