@@ -37,7 +37,7 @@ cmake -DJS="$out/geodrill.js" -DNODE="$(cached GEODRILL_NODE)" \
       -DMINIFY="$src/src/backends/web/runtime_minify.cjs" \
       -P "$src/src/backends/web/runtime_fixups.cmake"
 cp "$site/index.html" "$site/manifest.webmanifest" "$out/"
-cp -r "$site/icons" "$out/"
+cp -r "$site/icons" "$site/modules" "$out/"
 cmake -DSITE="$out" -DBROTLI="$(cached GEODRILL_BROTLI)" -DGZIP="$(cached GEODRILL_GZIP)" \
       -P "$src/src/backends/web/compress.cmake"
 echo "The floor page is in $out"

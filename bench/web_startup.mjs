@@ -43,17 +43,33 @@ const types = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
-function compressed(dir) {
+// Every file of a page, in its folders too, as a server sends it: brotli
+// where make web wrote a copy (or, for the bare page, compressed here),
+// pictures as they are.
+function compressed(dir, at = '') {
   const files = {};
-  for (const name of readdirSync(dir)) {
-    if (!types[extname(name)]) continue;
-    const copy = join(dir, name + '.br');
-    files['/' + name] = existsSync(copy)
+  for (const entry of readdirSync(join(dir, at), { withFileTypes: true })) {
+    const name = join(at, entry.name);
+    if (entry.isDirectory()) {
+      Object.assign(files, compressed(dir, name));
+      continue;
+    }
+    const type = types[extname(name)];
+    if (!type) continue;
+    const file = join(dir, name);
+    const copy = file + '.br';
+    const body = existsSync(copy)
       ? readFileSync(copy)
-      : brotliCompressSync(readFileSync(join(dir, name)), {
-          params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
-        });
+      : type.startsWith('image/')
+        ? readFileSync(file)
+        : brotliCompressSync(readFileSync(file), {
+            params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
+          });
+    files['/' + name] = { body, type, br: existsSync(copy) || !type.startsWith('image/') };
   }
   return files;
 }
@@ -61,18 +77,18 @@ const pages = { geodrill: compressed(site), floor: compressed(floor), bare: comp
 const names = Object.keys(pages);
 const server = createServer((req, res) => {
   const [, which, ...rest] = new URL(req.url, 'http://x').pathname.split('/');
-  const body = pages[which] && pages[which]['/' + (rest.join('/') || 'index.html')];
-  if (!body) {
+  const file = pages[which] && pages[which]['/' + (rest.join('/') || 'index.html')];
+  if (!file) {
     res.writeHead(404).end();
     return;
   }
   res.writeHead(200, {
-    'Content-Type': types[extname(rest.join('/') || 'index.html')],
-    'Content-Encoding': 'br',
-    'Content-Length': body.length,
+    'Content-Type': file.type,
+    ...(file.br ? { 'Content-Encoding': 'br' } : {}),
+    'Content-Length': file.body.length,
     'Cache-Control': 'no-store',
   });
-  res.end(body);
+  res.end(file.body);
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
