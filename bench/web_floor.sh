@@ -23,8 +23,10 @@ cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
 mkdir -p "$out"
 export NODE_PATH=/usr/share/nodejs
 emcc -Oz -c "$src/bench/floor_web.c" -o "$out/floor.o"
-# geodrill's own link, with the floor's object for the program's.
+# geodrill's own link, with the floor's object for the program's (a
+# program of one frame, in one part: it is all its first screen).
 cmd=$(sed -e "s#@CMakeFiles/geodrill.dir/objects1#$out/floor.o#" \
+          -e "s# -sSPLIT_MODULE##" -e "s# --profiling-funcs##" \
           -e "s#@CMakeFiles/geodrill.dir/linkLibs.rsp##" \
           -e "s#-o [^ ]*/geodrill\.js#-o $out/geodrill.js#" "$link")
 case "$cmd" in *"$out/floor.o"*"-o $out/geodrill.js"*) ;; *)

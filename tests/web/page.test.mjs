@@ -3,7 +3,7 @@
 // a whole flow read from the page's trace, sound, the touch keypad, a bad
 // query value, and the keys as the window maps them.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -106,6 +106,56 @@ test('keys wait for the voices, which come after the first picture', async () =>
     }
     await context.close();
   }
+});
+
+// The program comes in two parts: the first, all that each start runs
+// until the title waits for a key (the build's list of it), before the
+// first picture; the rest after it, and keys wait for it. A start the list
+// did not foresee (here a bad option's message) loads the rest at once.
+test('the rest of the program comes after the first picture, and keys wait for it', async () => {
+  const split = existsSync(join(site, 'geodrill.deferred.wasm'));
+  if (!split) return; // a build without wasm-split has one part
+  for (const query of ['', '?display=ega', '?display=cga', '?record=class.csv', '?sound-card=none']) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    let askedAt = -1;
+    // Held, and let go in any case after a while: a page that called into
+    // the rest before it came would wait for it with its thread stopped.
+    await context.route('**/geodrill.deferred.wasm', async (route) => {
+      askedAt = Date.now();
+      setTimeout(release, 3000);
+      await held;
+      await route.continue();
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    // (Not until the load event: the rest, held here, may be asked for before it.)
+    await page.goto(server.url + 'index.html' + query, { waitUntil: 'commit' });
+    await nextKeyWait(page, 0);
+    const firstFrameAt = await page.evaluate(() => Date.now() - (performance.now() - Module.page.firstFrameMs));
+    assert.ok(askedAt >= firstFrameAt - 5, `${query}: the rest was asked for before the first picture`);
+    assert.equal(await page.evaluate(() => Module.page.restEarly), '', `${query}: the title needed the rest`);
+    await page.keyboard.press('x');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => Module.page.keys.length), 1, `${query}: a key went before the rest`);
+    release();
+    // The key, taken once the rest is in, leads to the next screen's wait.
+    await page.waitForFunction(() => Module.page.keys.length === 0 && Module.page.readingKey, null, {
+      timeout: 30000,
+    });
+    assert.equal(await page.evaluate(() => Module.page.restEarly), '');
+    assert.deepEqual(errors, [], query);
+    await context.close();
+  }
+  const { context, page } = await openDrill(browser, server.url, '?display=svga');
+  await page.locator('#end').waitFor({ state: 'visible' });
+  assert.notEqual(await page.evaluate(() => Module.page.restEarly), '', 'the message came from the rest');
+  assert.match(await page.locator('#end-detail').textContent(), /svga/);
+  await context.close();
 });
 
 test('a whole flow, read from the page trace: answers, sound, voices, the end, again', async () => {

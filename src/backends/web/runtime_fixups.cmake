@@ -25,12 +25,17 @@ endif()
 if(EXISTS ${stamp} AND NOT ${JS} IS_NEWER_THAN ${stamp})
   return()
 endif()
+#
+# A program in two parts says on the console, at the first call into its
+# second part, that a placeholder was called and the part came: that is
+# how the page means it to be, no error, so the lines go.
 file(READ ${JS} js)
-set(from "FS.ErrnoError.prototype=new Error;")
-set(to "FS.ErrnoError.prototype=Object.create(Error.prototype);")
-string(FIND "${js}" "${from}" at)
-if(at GREATER_EQUAL 0)
-  string(REPLACE "${from}" "${to}" js "${js}")
+set(js_before "${js}")
+string(REPLACE "FS.ErrnoError.prototype=new Error;" "FS.ErrnoError.prototype=Object.create(Error.prototype);"
+       js "${js}")
+string(REPLACE "err(\"placeholder function called: \"+prop);" "" js "${js}")
+string(REPLACE "err(\"instantiated deferred module, continuing\");" "" js "${js}")
+if(NOT js STREQUAL js_before)
   file(WRITE ${JS} "${js}")
 endif()
 if(NODE AND TERSER_MODULES AND MINIFY)

@@ -41,9 +41,10 @@ foreach(name 180 192 512 maskable-512)
 endforeach()
 
 set(files index.html ${modules} geodrill.js geodrill.wasm geodrill.data voices.js manifest.webmanifest ${icons})
-# The pages beside the drill's that the build puts there (the guide, the
-# class report) are kept too.
-foreach(f guide.he.html report.html report.js)
+# The rest of the program, when the build splits it, and the pages beside
+# the drill's that the build puts there (the guide, the class report) are
+# kept too.
+foreach(f geodrill.deferred.wasm guide.he.html report.html report.js)
   if(EXISTS ${SITE}/${f})
     list(APPEND files ${f})
   endif()

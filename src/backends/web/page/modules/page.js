@@ -63,14 +63,16 @@ page.note = function (text) {
   note.hidden = false;
 };
 
+export const REST_FILE = 'geodrill.deferred.wasm';
+
 export function wake() {
   if (page.waker) page.waker();
 }
 
-// The keys the program may read now: none before the voices are in place
-// (a key may lead straight to them), so that it never looks for one that
-// is still on its way.
-page.keysWaiting = () => (page.voicesIn ? page.keys.length : 0);
+// The keys the program may read now: none before the voices and the rest
+// of the program are in place (a key may lead straight to them), so that
+// it never looks for one that is still on its way.
+page.keysWaiting = () => (page.voicesIn && page.restIn ? page.keys.length : 0);
 
 // A key for the program (a DOS key code), kept while it runs.
 export function press(code) {
@@ -110,6 +112,36 @@ page.loadVoices = function () {
       });
   }
   return voicesAsked;
+};
+
+// The program comes in two parts when the build splits it: geodrill.wasm,
+// all that runs until the title waits for a key, and the rest,
+// geodrill.deferred.wasm (its calls go through the first part's
+// placeholders). The rest is fetched and compiled once the first picture
+// is shown, and a key waits for it: what a key leads to runs there. A call
+// into it before then (a start the title's list did not foresee) loads it
+// at once (modules/program.js).
+page.restIn = false;
+page.rest = null; // the rest, compiled
+page.restEarly = ''; // the placeholder that first needed it before it came
+let restAsked = null;
+page.loadRest = function () {
+  if (!restAsked) {
+    restAsked = Promise.resolve(Module.wasmCompiling)
+      .then((whole) => {
+        const split = whole && WebAssembly.Module.imports(whole).some((i) => i.module === 'placeholder');
+        if (!split || page.rest) return;
+        return WebAssembly.compileStreaming(fetch(REST_FILE)).then((rest) => {
+          page.rest = page.rest || rest;
+        });
+      })
+      .catch((e) => console.warn('geodrill: the rest of the program comes at its first call: ' + e.message))
+      .then(() => {
+        page.restIn = true;
+        wake();
+      });
+  }
+  return restAsked;
 };
 
 // Sleeps the program until a key is waiting or ms have passed (< 0: until a key).

@@ -98,6 +98,7 @@ page.present = function (rgba, w, h, x = 0, y = 0, cw = w, ch = h) {
     page.firstFrameMs = performance.now();
     performance.mark('geodrill-first-frame');
     setTimeout(() => {
+      page.loadRest();
       page.loadVoices();
       if (page.afterFirstFrame) page.afterFirstFrame();
     }, 0);

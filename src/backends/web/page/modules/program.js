@@ -2,11 +2,43 @@
 // The program's module: what the runtime asks of the page before and while
 // the program runs.
 import { Module, isExit, sleeping } from './runtime.js';
-import { page } from './page.js';
+import { REST_FILE, page } from './page.js';
 import { optionValue } from './options.js';
 import { start } from './run.js';
 
 const byId = (id) => document.getElementById(id);
+
+// The rest of the program (page.loadRest), at the first call into it: it
+// joins the first part's memory, table and globals, and puts its functions
+// in place of the placeholders. Called from inside the program, so at once:
+// not yet fetched, it is fetched now, the page waiting for it.
+let programExports = null; // the first part's own (the runtime wraps its copy)
+let rest = null;
+function loadRest(file, imports, placeholder) {
+  if (!rest) {
+    if (!page.rest) {
+      page.restEarly = String(placeholder);
+      page.rest = new WebAssembly.Module(fetchNow(REST_FILE));
+    }
+    const instance = new WebAssembly.Instance(page.rest, { primary: programExports || imports.primary });
+    rest = [instance, page.rest];
+  }
+  return rest;
+}
+
+// A file's bytes, fetched while the page waits (the only way a call from
+// the program can have them).
+function fetchNow(name) {
+  const request = new XMLHttpRequest();
+  request.open('GET', name, false);
+  request.overrideMimeType('text/plain; charset=x-user-defined');
+  request.send();
+  if (request.status !== 200) throw new Error(name + ': ' + request.status);
+  const text = request.responseText;
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+  return bytes;
+}
 
 export function setUpModule() {
   Module.page = page;
@@ -27,11 +59,17 @@ export function setUpModule() {
   if (Module.wasmCompiling) {
     Module.instantiateWasm = (imports, done) => {
       Module.wasmCompiling
-        .then((module) => WebAssembly.instantiate(module, imports).then((i) => done(i, module)))
+        .then((module) =>
+          WebAssembly.instantiate(module, imports).then((i) => {
+            programExports = i.exports;
+            done(i, module);
+          }),
+        )
         .catch((e) => Module.onAbort('WebAssembly: ' + e));
       return {}; // the exports come later, through done
     };
   }
+  Module.loadSplitModule = loadRest;
   Module.print = (line) => {
     if (page.running) page.output.push(line);
     console.log(line);
@@ -49,7 +87,7 @@ export function setUpModule() {
   // A headless run reads its keys from its script, not from the page: its
   // voices come first.
   page.beforeRun.push(async (args) => {
-    if (optionValue(args, 'headless') !== null) await page.loadVoices();
+    if (optionValue(args, 'headless') !== null) await Promise.all([page.loadRest(), page.loadVoices()]);
   });
   Module.onRuntimeInitialized = () => {
     byId('loading').hidden = true;

@@ -34,7 +34,9 @@ export function startAudio() {
   const node = context.createScriptProcessor(page.audioBuffer, 0, 1);
   node.onaudioprocess = (ev) => {
     const out = ev.outputBuffer.getChannelData(0);
-    if (!Module._geodrill_render) {
+    // The mixer is in the program's rest (page.loadRest), which no key
+    // has reached before it came: till then there is nothing to play.
+    if (!Module._geodrill_render || !page.restIn) {
       out.fill(0);
       return;
     }
