@@ -26,7 +26,7 @@ emcc -Oz -c "$src/bench/floor_web.c" -o "$out/floor.o"
 # geodrill's own link, with the floor's object for the program's (a
 # program of one frame, in one part: it is all its first screen).
 cmd=$(sed -e "s#@CMakeFiles/geodrill.dir/objects1#$out/floor.o#" \
-          -e "s# -sSPLIT_MODULE##" -e "s# --profiling-funcs##" \
+          -e "s# -sSPLIT_MODULE --profiling-funcs -Wno-experimental##" \
           -e "s#@CMakeFiles/geodrill.dir/linkLibs.rsp##" \
           -e "s#-o [^ ]*/geodrill\.js#-o $out/geodrill.js#" "$link")
 case "$cmd" in *"$out/floor.o"*"-o $out/geodrill.js"*) ;; *)
@@ -39,7 +39,7 @@ cmake -DJS="$out/geodrill.js" -DNODE="$(cached GEODRILL_NODE)" \
       -DMINIFY="$src/src/backends/web/runtime_minify.cjs" \
       -P "$src/src/backends/web/runtime_fixups.cmake"
 cp "$site/index.html" "$site/manifest.webmanifest" "$out/"
-cp -r "$site/icons" "$site/modules" "$out/"
+cp -r "$site/icons" "$site/page.js" "$out/"
 cmake -DSITE="$out" -DBROTLI="$(cached GEODRILL_BROTLI)" -DGZIP="$(cached GEODRILL_GZIP)" \
       -P "$src/src/backends/web/compress.cmake"
 echo "The floor page is in $out"

@@ -34,8 +34,10 @@ case "${1:-}" in
   --web) web=true ;;
 esac
 if $web; then
-  # brotli and terser: the page's files minified and compressed for a static server
-  packages+=(emscripten brotli node-terser)
+  # binaryen's wasm-split: the program in two parts; esbuild: the page's modules in
+  # one file; brotli and terser: the page's files minified and compressed for a
+  # static server
+  packages+=(emscripten binaryen esbuild brotli node-terser)
   # Debian's npm wants Debian's node; a node that brings its own npm is kept.
   command -v npm >/dev/null || packages+=(npm)
 fi

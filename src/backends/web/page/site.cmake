@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Puts the page's own files beside the program in SITE (index.html, its
-# modules, the manifest, the icons) and writes the offline copy's worker,
-# sw.js, with the SHA-256 of every file the copy keeps. The build has
-# written modules/waits.js there before.
+# Puts the page's own files beside the program in SITE (index.html, the
+# manifest, the icons) and writes the offline copy's worker, sw.js, with
+# the SHA-256 of every file the copy keeps. The build has written page.js,
+# the page's modules, there before.
 #   cmake -DPAGE=<page sources> -DICONS=<data/icons/hicolor> -DSITE=<site> -P site.cmake
 # (the page's own icons are beside ICONS, in data/icons/web).
 foreach(v PAGE ICONS SITE)
@@ -13,21 +13,9 @@ endforeach()
 
 file(COPY_FILE ${PAGE}/index.html ${SITE}/index.html ONLY_IF_DIFFERENT)
 file(COPY_FILE ${PAGE}/manifest.webmanifest ${SITE}/manifest.webmanifest ONLY_IF_DIFFERENT)
-# The modules, each of PAGE/modules (a module no longer there goes) and
-# the one the build writes.
-file(MAKE_DIRECTORY ${SITE}/modules)
-file(GLOB sources RELATIVE ${PAGE}/modules ${PAGE}/modules/*.js)
-file(GLOB old RELATIVE ${SITE}/modules ${SITE}/modules/*.js)
-list(REMOVE_ITEM old ${sources} waits.js)
-foreach(m ${old})
-  file(REMOVE ${SITE}/modules/${m})
-endforeach()
-set(modules modules/waits.js)
-foreach(m ${sources})
-  file(COPY_FILE ${PAGE}/modules/${m} ${SITE}/modules/${m} ONLY_IF_DIFFERENT)
-  list(APPEND modules modules/${m})
-endforeach()
-list(SORT modules)
+# (The page's modules are one file, page.js, which the build writes; a
+# folder of them from an older build goes.)
+file(REMOVE_RECURSE ${SITE}/modules)
 file(MAKE_DIRECTORY ${SITE}/icons)
 set(icons)
 foreach(px 32 48 64 128 256)
@@ -40,7 +28,7 @@ foreach(name 180 192 512 maskable-512)
   list(APPEND icons icons/${name}.png)
 endforeach()
 
-set(files index.html ${modules} geodrill.js geodrill.wasm geodrill.data voices.js manifest.webmanifest ${icons})
+set(files index.html page.js geodrill.js geodrill.wasm geodrill.data voices.js manifest.webmanifest ${icons})
 # The rest of the program, when the build splits it, and the pages beside
 # the drill's that the build puts there (the guide, the class report) are
 # kept too.
