@@ -2,7 +2,8 @@
 // ESLint over the project's JavaScript (make lint): the page's scripts, those
 // the build puts in front of the program (emscripten's --pre-js, so they see
 // its Module and FS) and its ES modules, the offline copy's worker, the inline
-// scripts of the page and the class report, and the node tests and benchmark. The packages
+// scripts of the page and the class report, and the node tests, benchmark and
+// scripts. The packages
 // are the web tests' (tests/web/package.json), installed by scripts/setup.sh.
 import { createRequire } from 'node:module';
 
@@ -70,7 +71,7 @@ export default [
   // (page.evaluate) run in the browser, where the page's Module is, or the
   // learning platform's SCORM 1.2 API in the SCORM test's platform page.
   {
-    files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'eslint.config.mjs'],
+    files: ['tests/**/*.mjs', 'bench/**/*.mjs', 'scripts/**/*.mjs', 'eslint.config.mjs'],
     languageOptions: {
       sourceType: 'module',
       globals: { ...globals.node, ...globals.browser, Module: 'readonly', API: 'readonly' },
