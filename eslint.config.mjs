@@ -3,8 +3,8 @@
 // the build puts in front of the program (emscripten's --pre-js, so they see
 // its Module and FS) and its ES modules, the offline copy's worker, the inline
 // scripts of the page and the class report, and the node tests, benchmark and
-// scripts. The packages
-// are the web tests' (tests/web/package.json), installed by scripts/setup.sh.
+// scripts. The packages are the web tests' (tests/web/package.json),
+// installed by scripts/setup.sh.
 import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('./tests/web/package.json', import.meta.url));
