@@ -131,9 +131,20 @@ page.loadRest = function () {
       .then((whole) => {
         const split = whole && WebAssembly.Module.imports(whole).some((i) => i.module === 'placeholder');
         if (!split || page.rest) return;
-        return WebAssembly.compileStreaming(fetch(REST_FILE)).then((rest) => {
-          page.rest = page.rest || rest;
-        });
+        // (As index.html does for the first part: a server that does not
+        // call it application/wasm still gives it, compiled once it is in.)
+        return WebAssembly.compileStreaming(fetch(REST_FILE))
+          .catch(() =>
+            fetch(REST_FILE)
+              .then((r) => {
+                if (!r.ok) throw new Error(REST_FILE + ': ' + r.status);
+                return r.arrayBuffer();
+              })
+              .then((b) => WebAssembly.compile(b)),
+          )
+          .then((rest) => {
+            page.rest = page.rest || rest;
+          });
       })
       .catch((e) => console.warn('geodrill: the rest of the program comes at its first call: ' + e.message))
       .then(() => {
