@@ -615,6 +615,16 @@ describe('the offline copy', () => {
     await again.goto(own.url + 'index.html?sound-card=none&display=ega');
     await nextKeyWait(again, 0);
     assert.equal(await again.evaluate(() => document.getElementById('screen').height), 350);
+    // Past the title (any key) to the sound's choice, in the program's
+    // rest, which the copy keeps too.
+    const title = await again.evaluate(() => Module.page.waitingFor);
+    await again.keyboard.press('x');
+    await again.waitForFunction(
+      (t) => Module.page.keys.length === 0 && Module.page.readingKey && Module.page.waitingFor !== t,
+      title,
+      { timeout: 30000 },
+    );
+    assert.equal(await again.evaluate(() => Module.page.restEarly), '');
     assert.deepEqual(errors, []);
     await context.close();
   });
