@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "backends/sdl/widen_row.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -28,8 +29,9 @@ void widen_scalar(const std::uint8_t* src, int n, const std::uint32_t lut[256], 
 #ifdef GEODRILL_WIDEN_SSSE3
 // The framebuffer holds colours 0..15: sixteen at a time go through the
 // table as four byte lookups (one per byte of the window's pixel), then are
-// woven into pixels and repeated across.
-template <int scale>
+// woven into pixels and repeated across. `stream`: at scale 1, into an
+// aligned row past the caches.
+template <int scale, bool stream = false>
 __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n,
                                                   const std::uint32_t lut[256],
                                                   std::uint32_t* out) {
@@ -58,7 +60,9 @@ __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n
                            _mm_unpacklo_epi16(hi01, hi23), _mm_unpackhi_epi16(hi01, hi23)};
     auto* o = reinterpret_cast<__m128i*>(out);
     for (const __m128i& v : px) {
-      if constexpr (scale == 1) {
+      if constexpr (scale == 1 && stream) {
+        _mm_stream_si128(o++, v);
+      } else if constexpr (scale == 1) {
         _mm_storeu_si128(o++, v);
       } else if constexpr (scale == 2) {
         _mm_storeu_si128(o++, _mm_unpacklo_epi32(v, v));
@@ -124,6 +128,66 @@ void copy_rows_done() {
 #ifdef GEODRILL_WIDEN_SSSE3
   store_fence();
 #endif
+}
+
+void widen_row_stream(const std::uint8_t* src, int n, const std::uint32_t lut[256],
+                      std::uint32_t* out) {
+#ifdef GEODRILL_WIDEN_SSSE3
+  if (have_ssse3()) {
+    // Up to the first pixel that starts 16 bytes: streamed stores are whole
+    // aligned blocks.
+    int lead = 0;
+    while (lead < n && (reinterpret_cast<std::uintptr_t>(out + lead) % 16) != 0) ++lead;
+    widen_scalar(src, lead, lut, 1, out);
+    widen_ssse3<1, true>(src + lead, n - lead, lut, out + lead);
+    return;
+  }
+#endif
+  widen_scalar(src, n, lut, 1, out);
+}
+
+bool changed_span(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
+                  const std::uint32_t* shown, int& first, int& last) {
+  // Widened a piece at a time beside the row shown, which memcmp compares
+  // fast, then the piece that differs pixel by pixel. The pieces start small
+  // and grow: a row that differs at all mostly differs at its ends.
+  constexpr int kPiece = 256;  // window pixels
+  std::uint32_t piece[kPiece];
+  const int most = std::max(1, kPiece / scale);
+  const int least = std::max(1, 16 / scale);
+  const auto pixel_differs = [&](int x) {
+    for (int j = 0; j < scale; ++j)
+      if (shown[static_cast<std::ptrdiff_t>(x) * scale + j] != lut[src[x]]) return true;
+    return false;
+  };
+  const auto differs = [&](int x0, int k) {
+    if (scale > kPiece) {
+      for (int x = x0; x < x0 + k; ++x)
+        if (pixel_differs(x)) return true;
+      return false;
+    }
+    widen_row(src + x0, k, lut, scale, piece);
+    return std::memcmp(piece, shown + static_cast<std::ptrdiff_t>(x0) * scale,
+                       sizeof(std::uint32_t) * static_cast<std::size_t>(k) * scale) != 0;
+  };
+  int lo = 0;
+  for (int k = least; lo < n; k = std::min(most, 2 * k)) {
+    const int m = std::min(k, n - lo);
+    if (differs(lo, m)) break;
+    lo += m;
+  }
+  if (lo >= n) return false;
+  while (!pixel_differs(lo)) ++lo;
+  int hi = n;  // the pixels [hi, n) show already
+  for (int k = least; hi - 1 > lo; k = std::min(most, 2 * k)) {
+    const int m = std::min(k, hi - 1 - lo);
+    if (differs(hi - m, m)) break;
+    hi -= m;
+  }
+  while (!pixel_differs(hi - 1)) --hi;
+  first = lo;
+  last = hi;
+  return true;
 }
 
 void widen_row(const std::uint8_t* src, int n, const std::uint32_t lut[256], int scale,
