@@ -159,7 +159,7 @@ TEST(SdlPresent, FastWideningMatchesTheTable) {
           start += static_cast<std::size_t>(offset);
           std::uint32_t* out = buf.data() + start;
           if (scale == 0) {
-            backends::sdl::widen_row_stream(src.data(), n, lut, out);
+            backends::sdl::RowWidener(lut).widen_stream(src.data(), n, out);
             backends::sdl::copy_rows_done();
           } else {
             backends::sdl::widen_row(src.data(), n, lut, scale, out);
@@ -204,8 +204,8 @@ TEST(SdlPresent, ChangedSpanFindsBothEnds) {
             want_last = x + 1;
           }
           int first = -1, last = -1;
-          const bool changed =
-              backends::sdl::changed_span(now.data(), n, lut, scale, shown.data(), first, last);
+          const bool changed = backends::sdl::RowWidener(lut).changed_span(
+              now.data(), n, scale, shown.data(), first, last);
           ASSERT_EQ(changed, want_first < want_last);
           if (changed) {
             EXPECT_EQ(first, want_first);

@@ -293,6 +293,7 @@ void Presenter::present_surface(int w, int h, Shown sh) {
   for (auto& c : lut)
     c = SDL_MapRGB(s->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
                    static_cast<Uint8>(c));
+  const RowWidener widener(lut);
 
   // Whole multiples across; down, EGA's rows are stretched to 4:3, so a
   // source row covers the destination rows that map back to it.
@@ -324,19 +325,34 @@ void Presenter::present_surface(int w, int h, Shown sh) {
     ay = std::clamp(drawn.y0, 0, h);
     by = std::clamp(drawn.y1, 0, h);
     if (inside && ax < bx) {
-      // Narrowed to the rows and columns that show otherwise.
-      const int rx0 = ax, rx1 = bx, ry0 = ay, ry1 = by;
-      ay = h;
-      by = 0;
-      ax = w;
-      bx = 0;
-      for (int y = ry0; y < ry1; ++y) {
-        int l = 0, r = 0;
-        if (!changed_span(pix + static_cast<std::size_t>(y) * w + rx0, rx1 - rx0, lut, sx,
-                          row_at(d.y + first_row(y)) + d.x + rx0 * sx, l, r))
-          continue;
-        ay = std::min(ay, y);
-        by = y + 1;
+      // Narrowed to the rows and columns that show otherwise: the first and
+      // the last row that does, then the rows between until the columns
+      // span all that was drawn on.
+      const int rx0 = ax, rx1 = bx;
+      const auto span = [&](int y, int& l, int& r) {
+        return widener.changed_span(pix + static_cast<std::size_t>(y) * w + rx0, rx1 - rx0, sx,
+                                    row_at(d.y + first_row(y)) + d.x + rx0 * sx, l, r);
+      };
+      // A small rectangle is asked of the memory at once (the surface went
+      // past the caches when it was written): its rows are compared whole.
+      if (static_cast<std::int64_t>(by - ay) * (rx1 - rx0) * sx <= 16384) {
+        for (int y = ay; y < by; ++y) {
+          const auto* p =
+              reinterpret_cast<const char*>(row_at(d.y + first_row(y)) + d.x + rx0 * sx);
+          for (int b = 0; b < (rx1 - rx0) * sx * 4; b += 64) __builtin_prefetch(p + b);
+        }
+      }
+      int l = 0, r = 0;
+      while (ay < by && !span(ay, l, r)) ++ay;
+      ax = rx0 + l;
+      bx = rx0 + r;
+      while (by - 1 > ay && !span(by - 1, l, r)) --by;
+      if (by - 1 > ay) {
+        ax = std::min(ax, rx0 + l);
+        bx = std::max(bx, rx0 + r);
+      }
+      for (int y = ay + 1; y < by - 1 && (ax > rx0 || bx < rx1); ++y) {
+        if (!span(y, l, r)) continue;
         ax = std::min(ax, rx0 + l);
         bx = std::max(bx, rx0 + r);
       }
@@ -374,12 +390,12 @@ void Presenter::present_surface(int w, int h, Shown sh) {
       for (int y = y0 + 1; y < y1; ++y) copy_row(row_at(y) + cx0, row + cx0, cx1 - cx0);
     } else if (y1 - y0 == 1 && sx == 1) {
       // One window row: widened into it, past the caches.
-      widen_row_stream(src + ax, bx - ax, lut, row + dx0);
+      widener.widen_stream(src + ax, bx - ax, row + dx0);
     } else {
       // Widened once in a row of our own, which stays in the cache, then
       // copied to each window row it covers, past the caches.
       scratch_.resize(static_cast<std::size_t>(dx1 - dx0));
-      widen_row(src + ax, bx - ax, lut, sx, scratch_.data());
+      widener.widen(src + ax, bx - ax, sx, scratch_.data());
       for (int y = y0; y < y1; ++y) copy_row(row_at(y) + dx0, scratch_.data(), dx1 - dx0);
     }
   }
