@@ -81,11 +81,6 @@ __attribute__((target("ssse3"))) void widen_ssse3(const std::uint8_t* src, int n
   widen_scalar(src + x, n - x, lut, scale, out);
 }
 
-bool have_ssse3() {
-  static const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");  // the processor's, for good
-  return kHaveSsse3;
-}
-
 // The same at scale 1 with twice the width: 32 pixels a step into a row
 // aligned to 32 bytes, past the caches. The lookups and the weaving work in
 // each half apart, so the halves' pixels are put back in order at the end.
@@ -122,10 +117,6 @@ __attribute__((target("avx2"))) void widen_avx2_stream(const std::uint8_t* src, 
   widen_ssse3<1, true>(src + x, n - x, lut, plane, out + x);
 }
 
-bool have_avx2() {
-  static const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-  return kHaveAvx2;
-}
 #endif
 
 #ifdef GEODRILL_WIDEN_SSSE3
@@ -169,7 +160,19 @@ void copy_rows_done() {
 #endif
 }
 
-RowWidener::RowWidener(const std::uint32_t lut[256]) : lut_(lut) {
+Simd simd_here() {
+#ifdef GEODRILL_WIDEN_SSSE3
+  static const Simd kHere = __builtin_cpu_supports("avx2")    ? Simd::avx2
+                            : __builtin_cpu_supports("ssse3") ? Simd::ssse3
+                                                              : Simd::none;  // for good
+  return kHere;
+#else
+  return Simd::none;
+#endif
+}
+
+RowWidener::RowWidener(const std::uint32_t lut[256], Simd most)
+    : lut_(lut), simd_(std::min(most, simd_here())) {
   for (int c = 0; c < 16; ++c)
     for (int b = 0; b < 4; ++b) plane_[b][c] = static_cast<std::uint8_t>(lut[c] >> (8 * b));
 }
@@ -177,10 +180,10 @@ RowWidener::RowWidener(const std::uint32_t lut[256]) : lut_(lut) {
 void RowWidener::widen_stream(const std::uint8_t* src, int n, std::uint32_t* out) const {
   const std::uint32_t* lut = lut_;
 #ifdef GEODRILL_WIDEN_SSSE3
-  if (have_ssse3()) {
+  if (simd_ != Simd::none) {
     // Up to the first pixel that starts 16 (or 32) bytes: streamed stores
     // are whole aligned blocks.
-    const bool wide = have_avx2();
+    const bool wide = simd_ == Simd::avx2;
     const std::uintptr_t align = wide ? 32 : 16;
     int lead = 0;
     while (lead < n && (reinterpret_cast<std::uintptr_t>(out + lead) % align) != 0) ++lead;
@@ -244,7 +247,7 @@ bool RowWidener::changed_span(const std::uint8_t* src, int n, int scale, const s
 void RowWidener::widen(const std::uint8_t* src, int n, int scale, std::uint32_t* out) const {
   const std::uint32_t* lut = lut_;
 #ifdef GEODRILL_WIDEN_SSSE3
-  if (have_ssse3()) {
+  if (simd_ != Simd::none) {
     switch (scale) {
       case 1:
         return widen_ssse3<1>(src, n, lut, plane_, out);

@@ -7,11 +7,18 @@
 
 namespace backends::sdl {
 
+// The processor's instructions a widening may use: the plain loop, 16
+// pixels a step (SSSE3), 32 (AVX2).
+enum class Simd { none, ssse3, avx2 };
+// The most this processor has.
+Simd simd_here();
+
 // One colour table for a picture's rows; what it prepares (the table as
-// byte lookups for the picture's first 16 colours) is made once.
+// byte lookups for the picture's first 16 colours) is made once. `most`:
+// the instructions it may use, less where the processor has less.
 class RowWidener {
  public:
-  explicit RowWidener(const std::uint32_t lut[256]);
+  explicit RowWidener(const std::uint32_t lut[256], Simd most = Simd::avx2);
 
   void widen(const std::uint8_t* src, int n, int scale, std::uint32_t* out) const;
   // widen at scale 1 straight into a window row, past the caches where it
@@ -25,6 +32,7 @@ class RowWidener {
 
  private:
   const std::uint32_t* lut_;
+  Simd simd_;
   alignas(16) std::uint8_t plane_[4][16];  // byte b of colours 0..15
 };
 
