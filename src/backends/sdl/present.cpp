@@ -329,16 +329,16 @@ void Presenter::present_surface(int w, int h, Shown sh) {
       // the last row that does, then the rows between until the columns
       // span all that was drawn on.
       const int rx0 = ax, rx1 = bx;
+      const int shown_x = d.x + rx0 * sx;  // where column rx0 is on the surface
       const auto span = [&](int y, int& l, int& r) {
         return widener.changed_span(pix + static_cast<std::size_t>(y) * w + rx0, rx1 - rx0, sx,
-                                    row_at(d.y + first_row(y)) + d.x + rx0 * sx, l, r);
+                                    row_at(d.y + first_row(y)) + shown_x, l, r);
       };
       // A small rectangle is asked of the memory at once (the surface went
       // past the caches when it was written): its rows are compared whole.
       if (static_cast<std::int64_t>(by - ay) * (rx1 - rx0) * sx <= 16384) {
         for (int y = ay; y < by; ++y) {
-          const auto* p =
-              reinterpret_cast<const char*>(row_at(d.y + first_row(y)) + d.x + rx0 * sx);
+          const auto* p = reinterpret_cast<const char*>(row_at(d.y + first_row(y)) + shown_x);
           for (int b = 0; b < (rx1 - rx0) * sx * 4; b += 64) __builtin_prefetch(p + b);
         }
       }

@@ -33,7 +33,7 @@ class RowWidener {
  private:
   const std::uint32_t* lut_;
   Simd simd_;
-  alignas(16) std::uint8_t plane_[4][16];  // byte b of colours 0..15
+  alignas(16) std::uint8_t plane_[4][16] = {};  // byte b of colours 0..15
 };
 
 // One row through a table of its own.
