@@ -134,4 +134,93 @@ TEST(SdlPresent, RowWideningTakesAnyByte) {
   }
 }
 
+// The fast widenings (16 or 32 pixels a step where a block holds colours
+// 0..15, streamed into aligned rows) against the table, pixel for pixel, on
+// every path this processor has: pictures of 2, 16, 17 and 256 colours, rows
+// shorter than, as long as and longer than a step, written at every
+// alignment of a window row; nothing is written outside the row.
+TEST(SdlPresent, FastWideningMatchesTheTable) {
+  using backends::sdl::Simd;
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0x9E3779B1u * static_cast<std::uint32_t>(i + 1);
+  constexpr std::uint32_t kGuard = 0xDEADBEEFu;
+  for (const Simd simd : {Simd::none, Simd::ssse3, Simd::avx2}) {
+    if (simd > backends::sdl::simd_here()) continue;
+    const backends::sdl::RowWidener widener(lut, simd);
+    for (const int colours : {2, 16, 17, 256}) {
+      for (const int n : {0, 1, 3, 15, 16, 17, 31, 32, 33, 63, 65, 640, 641}) {
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) src[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % colours);
+        for (int offset = 0; offset < 8; ++offset) {
+          for (int scale = 0; scale <= 5; ++scale) {  // 0: streamed at scale 1
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(simd) << ", " << colours << " colours, "
+                         << n << " pixels, offset " << offset << ", scale " << scale);
+            const int k = std::max(1, scale);
+            std::vector<std::uint32_t> buf(static_cast<std::size_t>(n) * k + 20, kGuard);
+            // The row starts `offset` pixels past a 32-byte boundary.
+            std::size_t start = 0;
+            while (reinterpret_cast<std::uintptr_t>(buf.data() + start) % 32 != 0) ++start;
+            start += static_cast<std::size_t>(offset);
+            std::uint32_t* out = buf.data() + start;
+            if (scale == 0) {
+              widener.widen_stream(src.data(), n, out);
+              backends::sdl::copy_rows_done();
+            } else {
+              widener.widen(src.data(), n, scale, out);
+            }
+            for (std::size_t i = 0; i < start; ++i) ASSERT_EQ(buf[i], kGuard) << "before the row";
+            for (int i = 0; i < n * k; ++i) ASSERT_EQ(out[i], lut[src[i / k]]) << "at " << i;
+            for (std::size_t i = start + static_cast<std::size_t>(n) * k; i < buf.size(); ++i)
+              ASSERT_EQ(buf[i], kGuard) << "past the row";
+          }
+        }
+      }
+    }
+  }
+}
+
+// What a present sends of a row: from the first to the last pixel whose
+// colour differs from the window row showing it. A value that changed to
+// one of the same colour shows already.
+TEST(SdlPresent, ChangedSpanFindsBothEnds) {
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0x010101u * static_cast<std::uint32_t>(i % 16);
+  for (const int n : {1, 2, 16, 17, 300, 640}) {
+    for (const int scale : {1, 2, 3}) {
+      std::vector<std::uint8_t> was(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) was[i] = static_cast<std::uint8_t>(i * 5 % 16);
+      std::vector<std::uint32_t> shown(static_cast<std::size_t>(n) * scale);
+      backends::sdl::widen_row(was.data(), n, lut, scale, shown.data());
+      const std::vector<std::vector<int>> changes = {
+          {}, {0}, {n - 1}, {n / 2}, {0, n - 1}, {1, n - 2}, {n / 3, n / 3 + 1, 2 * n / 3}};
+      for (const auto& at : changes) {
+        for (const bool same_colour : {false, true}) {
+          SCOPED_TRACE(testing::Message() << n << " pixels, scale " << scale << ", " << at.size()
+                                          << " changed, same colour " << same_colour);
+          std::vector<std::uint8_t> now = was;
+          for (const int x : at) {
+            if (x < 0 || x >= n) continue;
+            now[x] = static_cast<std::uint8_t>(same_colour ? was[x] + 16 : (was[x] + 1) % 16);
+          }
+          int want_first = n, want_last = 0;
+          for (int x = 0; x < n; ++x) {
+            if (lut[now[x]] == lut[was[x]]) continue;
+            want_first = std::min(want_first, x);
+            want_last = x + 1;
+          }
+          int first = -1, last = -1;
+          const bool changed = backends::sdl::RowWidener(lut).changed_span(
+              now.data(), n, scale, shown.data(), first, last);
+          ASSERT_EQ(changed, want_first < want_last);
+          if (changed) {
+            EXPECT_EQ(first, want_first);
+            EXPECT_EQ(last, want_last);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

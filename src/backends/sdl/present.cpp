@@ -281,7 +281,7 @@ void Presenter::present_surface(int w, int h, Shown sh) {
       SDL_FreeSurface(src);
     }
     SDL_UpdateWindowSurface(window_);
-    shown_.clear();
+    surface_shows_ = false;
     return;
   }
   const auto& fb = graph::framebuffer();
@@ -293,42 +293,7 @@ void Presenter::present_surface(int w, int h, Shown sh) {
   for (auto& c : lut)
     c = SDL_MapRGB(s->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
                    static_cast<Uint8>(c));
-
-  // Only the part that differs from what was shown last is converted and
-  // sent, unless the picture must be drawn whole: what the kernel drew on
-  // since, less what came out the same.
-  const std::uint8_t* pix = fb.pixels.data();
-  const auto n = static_cast<std::size_t>(w) * h;
-  const graph::Rect drawn = graph::take_changed();
-  const bool whole = fresh || shown_.size() != n || std::memcmp(lut, shown_lut_, sizeof lut) != 0;
-  int ax = 0, ay = 0, bx = w, by = h;  // the changed rectangle, [a, b)
-  if (!whole) {
-    const int rx0 = std::clamp(drawn.x0, 0, w), rx1 = std::clamp(drawn.x1, 0, w);
-    const int ry0 = std::clamp(drawn.y0, 0, h), ry1 = std::clamp(drawn.y1, 0, h);
-    ay = h;
-    by = 0;
-    bx = 0;
-    ax = w;
-    for (int y = ry0; y < ry1 && rx0 < rx1; ++y) {
-      const std::uint8_t* now = pix + static_cast<std::size_t>(y) * w;
-      const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * w;
-      if (std::memcmp(now + rx0, was + rx0, static_cast<std::size_t>(rx1 - rx0)) == 0) continue;
-      ay = std::min(ay, y);
-      by = y + 1;
-      int l = rx0, r = rx1;
-      while (now[l] == was[l]) ++l;
-      while (now[r - 1] == was[r - 1]) --r;
-      ax = std::min(ax, l);
-      bx = std::max(bx, r);
-    }
-    if (ay >= by) return;
-  }
-  shown_.resize(n);
-  for (int y = ay; y < by; ++y) {
-    const std::size_t o = static_cast<std::size_t>(y) * w + ax;
-    std::memcpy(shown_.data() + o, pix + o, static_cast<std::size_t>(bx - ax));
-  }
-  std::memcpy(shown_lut_, lut, sizeof lut);
+  const RowWidener widener(lut);
 
   // Whole multiples across; down, EGA's rows are stretched to 4:3, so a
   // source row covers the destination rows that map back to it.
@@ -336,19 +301,83 @@ void Presenter::present_surface(int w, int h, Shown sh) {
   const auto first_row = [&](int src_y) {
     return static_cast<int>((std::int64_t{src_y} * d.h + h - 1) / h);
   };
+  auto* base = static_cast<std::uint8_t*>(s->pixels);
+  const auto row_at = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
+  };
+
+  // Only the part that differs from what the window shows is converted and
+  // sent, unless the picture must be drawn whole: what the kernel drew on
+  // since, less what the surface shows already. The surface itself is the
+  // copy of what was shown; where the window cuts the picture at its edges,
+  // what the kernel drew on is sent as it is.
+  const std::uint8_t* pix = fb.pixels.data();
+  const graph::Rect drawn = graph::take_changed();
+  const bool inside = d.x >= 0 && d.y >= 0 && d.x + d.w <= s->w && d.y + d.h <= s->h;
+  const bool whole = fresh || !surface_shows_ || w != shown_w_ || h != shown_h_ ||
+                     d.x != shown_dest_.x || d.y != shown_dest_.y || d.w != shown_dest_.w ||
+                     d.h != shown_dest_.h || std::memcmp(lut, shown_lut_, sizeof lut) != 0;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  int ax = 0, ay = 0, bx = w, by = h;  // the changed rectangle, [a, b)
+  if (!whole) {
+    ax = std::clamp(drawn.x0, 0, w);
+    bx = std::clamp(drawn.x1, 0, w);
+    ay = std::clamp(drawn.y0, 0, h);
+    by = std::clamp(drawn.y1, 0, h);
+    if (inside && ax < bx) {
+      // Narrowed to the rows and columns that show otherwise: the first and
+      // the last row that does, then the rows between until the columns
+      // span all that was drawn on.
+      const int rx0 = ax, rx1 = bx;
+      const int shown_x = d.x + rx0 * sx;  // where column rx0 is on the surface
+      const auto span = [&](int y, int& l, int& r) {
+        return widener.changed_span(pix + static_cast<std::size_t>(y) * w + rx0, rx1 - rx0, sx,
+                                    row_at(d.y + first_row(y)) + shown_x, l, r);
+      };
+      // A small rectangle is asked of the memory at once (the surface went
+      // past the caches when it was written): its rows are compared whole.
+      if (static_cast<std::int64_t>(by - ay) * (rx1 - rx0) * sx <= 16384) {
+        for (int y = ay; y < by; ++y) {
+          const auto* p = reinterpret_cast<const char*>(row_at(d.y + first_row(y)) + shown_x);
+          for (int b = 0; b < (rx1 - rx0) * sx * 4; b += 64) __builtin_prefetch(p + b);
+        }
+      }
+      int l = 0, r = 0;
+      while (ay < by && !span(ay, l, r)) ++ay;
+      ax = rx0 + l;
+      bx = rx0 + r;
+      while (by - 1 > ay && !span(by - 1, l, r)) --by;
+      if (by - 1 > ay) {
+        ax = std::min(ax, rx0 + l);
+        bx = std::max(bx, rx0 + r);
+      }
+      for (int y = ay + 1; y < by - 1 && (ax > rx0 || bx < rx1); ++y) {
+        if (!span(y, l, r)) continue;
+        ax = std::min(ax, rx0 + l);
+        bx = std::max(bx, rx0 + r);
+      }
+    }
+    if (ay >= by || ax >= bx) {
+      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      return;
+    }
+  }
+  surface_shows_ = true;
+  shown_w_ = w;
+  shown_h_ = h;
+  shown_dest_ = d;
+  std::memcpy(shown_lut_, lut, sizeof lut);
+
   const int dx0 = d.x + ax * sx;
   const int dx1 = d.x + bx * sx;
   const int dy0 = d.y + first_row(ay);
   const int dy1 = d.y + first_row(by);
   const int cx0 = std::max(0, dx0), cx1 = std::min(s->w, dx1);
   const int cy0 = std::max(0, dy0), cy1 = std::min(s->h, dy1);
-  if (cx0 >= cx1 || cy0 >= cy1) return;
-
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  auto* base = static_cast<std::uint8_t*>(s->pixels);
-  const auto row_at = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
-  };
+  if (cx0 >= cx1 || cy0 >= cy1) {
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return;
+  }
   for (int src_y = ay; src_y < by; ++src_y) {
     const int y0 = std::max(cy0, d.y + first_row(src_y));
     const int y1 = std::min(cy1, d.y + first_row(src_y + 1));
@@ -359,13 +388,14 @@ void Presenter::present_surface(int w, int h, Shown sh) {
       // A window smaller than the picture: cut at its edges.
       for (int x = cx0; x < cx1; ++x) row[x] = lut[src[(x - d.x) / sx]];
       for (int y = y0 + 1; y < y1; ++y) copy_row(row_at(y) + cx0, row + cx0, cx1 - cx0);
+    } else if (y1 - y0 == 1 && sx == 1) {
+      // One window row: widened into it, past the caches.
+      widener.widen_stream(src + ax, bx - ax, row + dx0);
     } else {
       // Widened once in a row of our own, which stays in the cache, then
-      // copied to each window row it covers, past the caches: at scale 1
-      // too, where that costs less than writing the window's rows directly
-      // (a whole new picture about 40% less).
+      // copied to each window row it covers, past the caches.
       scratch_.resize(static_cast<std::size_t>(dx1 - dx0));
-      widen_row(src + ax, bx - ax, lut, sx, scratch_.data());
+      widener.widen(src + ax, bx - ax, sx, scratch_.data());
       for (int y = y0; y < y1; ++y) copy_row(row_at(y) + dx0, scratch_.data(), dx1 - dx0);
     }
   }

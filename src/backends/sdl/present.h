@@ -84,9 +84,14 @@ class Presenter {
   int layout_w_ = 640;  // framebuffer size the window is laid out for
   int layout_h_ = 480;
   std::vector<std::uint32_t> rgb_;
-  // What the window surface shows: the framebuffer and colour table it was
-  // drawn from, and the surface it was drawn on.
-  std::vector<std::uint8_t> shown_;
+  // What the window surface shows: the framebuffer's size, where on the
+  // surface and through which colour table it was drawn, and the surface it
+  // was drawn on. surface_shows_: the surface holds the last picture, so a
+  // present draws only what changed since.
+  bool surface_shows_ = false;
+  int shown_w_ = 0;
+  int shown_h_ = 0;
+  Dest shown_dest_{};
   std::vector<std::uint32_t> scratch_;  // one widened row
   std::uint32_t shown_lut_[256] = {};
   SDL_Surface* surface_ = nullptr;
