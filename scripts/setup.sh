@@ -8,7 +8,8 @@
 #                             (and lint the JavaScript)
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+# (lld links the program with what it runs at its start side by side.)
+packages=(cmake g++ make pkg-config lld libsdl2-dev libpng-dev)
 web=false
 browser=false
 case "${1:-}" in
