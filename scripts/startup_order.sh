@@ -17,9 +17,11 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:-$src/build/release/geodrill}
 [ -x "$prog" ] || { echo "startup_order.sh: no program at $prog (make build builds it)" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "startup_order.sh: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
-# shellcheck source=../bench/xvfb.sh
+# shellcheck source=bench/xvfb.sh
 source "$src/bench/xvfb.sh"
 work=$(mktemp -d)
+# (xvfb.sh's own trap stops the display; this one also clears the work.)
+# shellcheck disable=SC2154
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work" "$fd_file"' EXIT
 # Long enough, under valgrind, for the title to be drawn whole and the
 # sound's idle time to pass.
