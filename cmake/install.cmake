@@ -105,8 +105,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded only when a headless run takes shots, so dpkg-shlibdeps does not
-# see it: the library the program was built with, by its package's name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16")
+# see it: the library the program was built with, by its package's name,
+# as new as the one built with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16 (>= ${PNG_VERSION_STRING})")
 # The long description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A drill in elementary geometry for children in grades 3 to 5, every
