@@ -73,7 +73,8 @@ const Libpng* libpng() {
     get(lib.write_end, "png_write_end");
     if (found) return &lib;
     const char* why = ::dlerror();
-    plat::say_error(std::string("shots need ") + kLibpng + (why ? std::string(": ") + why : std::string()));
+    plat::say_error(std::string("shots need ") + kLibpng +
+                    (why ? std::string(": ") + why : std::string()));
     return nullptr;
   }();
   return loaded;
@@ -88,8 +89,9 @@ void no_flush(png_structp) {}
 
 // libpng reports a failure by a long jump back into this function, so
 // nothing here may own anything that needs a destructor.
-bool encode(const Libpng& lib, png_structp png, png_infop info, int w, int h, const png_color* palette,
-            int colors, const std::uint8_t* pixels, std::vector<std::uint8_t>* out) {
+bool encode(const Libpng& lib, png_structp png, png_infop info, int w, int h,
+            const png_color* palette, int colors, const std::uint8_t* pixels,
+            std::vector<std::uint8_t>* out) {
   // (What png_jmpbuf says, through the library loaded.)
   if (setjmp(*lib.set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) return false;
   lib.set_write_fn(png, out, append, no_flush);
