@@ -20,6 +20,7 @@ declare -A exempt=(
   [backends/sdl/outside.cpp]="handlers installed with the window and taken back with it"
   [backends/sdl/message_box.cpp]="the box's process group, set while the box is up and taken back with it"
   [platform/kiosk_lock.cpp]="the kiosk's lock, held for the life of the process"
+  [backends/headless/png.cpp]="libpng, loaded at the first shot for the life of the process"
 )
 
 objects=()
