@@ -275,11 +275,12 @@ for path in gpu surface; do
 done
 
 # An X server that resets (its last client gone) cuts off whoever connects
-# meanwhile: a stand-in for the server's socket cuts off the first two
-# connections, then passes the rest to Xvfb. The display is there, so the
-# window opens.
-for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
-python3 - "/tmp/.X11-unix/X$n" "/tmp/.X11-unix/X${DISPLAY#:}" 2 <<'PY' &
+# meanwhile. resetting_display: a stand-in for the server's socket that cuts
+# off the first two connections, then passes the rest to Xvfb, as display
+# :$n (its process $proxy; resetting_display_ends takes it away).
+resetting_display() {
+  for n in $(seq 90 99); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  python3 - "/tmp/.X11-unix/X$n" "/tmp/.X11-unix/X${DISPLAY#:}" 2 <<'PY' &
 import socket, sys, threading
 path, target, cut = sys.argv[1], sys.argv[2], int(sys.argv[3])
 listener = socket.socket(socket.AF_UNIX)
@@ -307,13 +308,19 @@ while True:
     for a, b in ((client, server), (server, client)):
         threading.Thread(target=pipe, args=(a, b), daemon=True).start()
 PY
-proxy=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  proxy=$!
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+}
+resetting_display_ends() {
+  kill "$proxy"
+  wait "$proxy" 2>/dev/null
+  rm -f "/tmp/.X11-unix/X$n"
+}
+# The display is there, so the window opens.
+resetting_display
 DISPLAY=:$n GEODRILL_EXIT_AFTER_FIRST_FRAME=1 "$prog" --sound-card none >"$work/reset.out" 2>"$work/reset.err"
 rc=$?
-kill "$proxy"
-wait "$proxy" 2>/dev/null
-rm -f "/tmp/.X11-unix/X$n"
+resetting_display_ends
 if [ "$rc" = 0 ]; then echo "ok   server-reset"; else
   echo "FAIL server-reset: exit $rc: $(cat "$work/reset.err")"
   fail=1
@@ -332,11 +339,14 @@ mkdir -p "$work/settings/geodrill"
 echo "scale = huge" >"$work/settings/geodrill/geodrill.conf"
 # A record that cannot be written: its folder would be made, but is a file.
 echo "not a folder" >"$work/a-file"
-for what in record setting option; do
+# (reset: the box on an X server that is resetting, asked again as the
+# window is.)
+for what in record setting option reset; do
   case $what in
     record) args=(--record "$work/a-file/r.csv") envs=() ;;
     setting) args=() envs=(XDG_CONFIG_HOME="$work/settings") ;;
     option) args=(--scale 99) envs=() ;;
+    reset) resetting_display; args=(--scale 99) envs=(DISPLAY=":$n") ;;
   esac
   env "${envs[@]}" "$prog" --sound-card none "${args[@]}" >"$work/box-$what.out" 2>"$work/box-$what.err" &
   pid=$!
@@ -353,12 +363,14 @@ for what in record setting option; do
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid"
     wait "$pid"
+    [ "$what" = reset ] && resetting_display_ends
     echo "FAIL box-$what: still running; box ${wid:-not found}"
     fail=1
     continue
   fi
   wait "$pid"
   rc=$?
+  [ "$what" = reset ] && resetting_display_ends
   if [ -z "$wid" ] || [ "$rc" != 2 ] || [ "$(grep -c '^geodrill: ' "$work/box-$what.err")" != 1 ]; then
     echo "FAIL box-$what: box ${wid:-not found}, exit $rc: $(cat "$work/box-$what.err")"
     # SDL's X box draws in a core font of this pattern, or does not show.

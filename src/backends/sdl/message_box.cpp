@@ -20,16 +20,12 @@
 #include <sys/prctl.h>
 #endif
 
+#include "backends/sdl/display.h"
 #include "platform/utf8.h"
 
 namespace backends::sdl {
 
 namespace {
-
-bool env_set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
 
 std::vector<std::uint32_t> decode(const std::string& s) {
   std::vector<std::uint32_t> out;
@@ -110,13 +106,23 @@ std::string visual_order(const std::string& line) {
 
 namespace {
 
-void show_box(const std::string& title, const std::string& text) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-  const char* drv = SDL_GetCurrentVideoDriver();
-  if (!drv || std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0) {
+// SDL's video, on a display that shows something: false where there is none.
+bool open_video() {
+  // An X server that resets refuses whoever connects meanwhile, and SDL
+  // takes that for no display (display.h): asked again, as the window does.
+  for (int wait_ms = 10;; wait_ms *= 2) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* drv = SDL_GetCurrentVideoDriver();
+    if (drv && std::strcmp(drv, "offscreen") != 0 && std::strcmp(drv, "dummy") != 0) return true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return;
+    if (wait_ms > kResetWaitLastMs || !x_server_socket_there()) return false;
+    SDL_Delay(static_cast<Uint32>(wait_ms));
   }
+}
+
+void show_box(const std::string& title, const std::string& text) {
+  if (!open_video()) return;
+  const char* drv = SDL_GetCurrentVideoDriver();
   // SDL's X11 box draws a line's characters as they come, left-aligned;
   // on Wayland the box is zenity's, and GTK lays the text out itself.
   const bool drawn_as_is = std::strcmp(drv, "wayland") != 0;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "backends/sdl/audio_device.h"
+#include "backends/sdl/display.h"
 #include "backends/sdl/events.h"
 #include "backends/sdl/outside.h"
 #include "backends/sdl/present.h"
@@ -23,28 +24,6 @@
 namespace backends::sdl {
 
 namespace {
-
-// Set and not empty: `DISPLAY= geodrill` names no display either.
-bool env_set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-// Is an X server listening where DISPLAY points? A display on another host
-// is taken to be there; a local one (":0", "unix:0.1") by its socket.
-bool x_server_socket_there() {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) return false;
-  const std::string display = d;
-  const auto colon = display.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix") return true;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
-  std::error_code ec;
-  return std::filesystem::exists("/tmp/.X11-unix/X" + number, ec);
-}
 
 bool env_equals(const char* name, const char* value) {
   const char* v = SDL_getenv(name);
@@ -106,10 +85,9 @@ class SdlBackend final : public plat::Backend {
       return false;
     }
 #endif
-    // An X server resets when its last client leaves (Xvfb does, so does a
-    // login screen's), and refuses or cuts off whoever connects meanwhile;
-    // SDL then takes that for no display. While the server's socket is
-    // there it is asked again, for a second and a bit at most.
+    // An X server that resets refuses or cuts off whoever connects
+    // meanwhile, and SDL takes that for no display: while the server's
+    // socket is there it is asked again (display.h).
     for (int wait_ms = 10;; wait_ms *= 2) {
       if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -123,7 +101,7 @@ class SdlBackend final : public plat::Backend {
           (std::strcmp(drv, "offscreen") != 0 && std::strcmp(drv, "dummy") != 0)) {
         break;
       }
-      if (wait_ms > 640 || !x_server_socket_there()) {
+      if (wait_ms > kResetWaitLastMs || !x_server_socket_there()) {
         const char* display = std::getenv("DISPLAY");
         error = std::string("cannot open a window: no display found") +
                 (display ? std::string(" at DISPLAY=") + display : std::string());
