@@ -42,6 +42,25 @@ std::uint32_t next_random(std::uint32_t n) {
   return (g_seed >> 8) % n;
 }
 
+// One answer in chapter ch, drawn: the exercise, its right answer, whether
+// it was typed right, what was typed and the seconds it took.
+struct Answer {
+  const char* id;
+  int answer;
+  bool ok;
+  int typed;
+  double secs;
+};
+Answer draw_answer(int ch) {
+  Answer a{};
+  a.id = kIds[ch][next_random(4)];
+  a.answer = 10 + static_cast<int>(next_random(300));
+  a.ok = next_random(10) < 7;
+  a.typed = a.ok ? a.answer : a.answer + 1;
+  a.secs = static_cast<double>(20 + next_random(400)) / 10.0;
+  return a;
+}
+
 // One pupil's record: 30 sessions over a month, each two chapters of 15
 // answers and their summary rows.
 std::string pupil_file(int pupil, bool second) {
@@ -61,21 +80,17 @@ std::string pupil_file(int pupil, bool second) {
       const int ch = 1 + static_cast<int>(next_random(9));
       int right = 0;
       for (int q = 0; q < 15; ++q) {
-        const char* id = kIds[ch][next_random(4)];
-        const int answer = 10 + static_cast<int>(next_random(300));
-        const bool ok = next_random(10) < 7;
-        right += ok ? 1 : 0;
-        const int typed = ok ? answer : answer + 1;
-        const double secs = static_cast<double>(20 + next_random(400)) / 10.0;
+        const Answer a = draw_answer(ch);
+        right += a.ok ? 1 : 0;
         if (second)
           std::snprintf(buf, sizeof buf,
                         "%s,+02:00,%s,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n", start,
-                        session.c_str(), pupil, ch, kNames[ch], id, answer, typed,
-                        ok ? "נכון" : "שגוי", secs);
+                        session.c_str(), pupil, ch, kNames[ch], a.id, a.answer, a.typed,
+                        a.ok ? "נכון" : "שגוי", a.secs);
         else
           std::snprintf(buf, sizeof buf, "%s,%s,%d,%s,%s,%d,%d,%s,%.1f,,,\r\n", start,
-                        session.c_str(), ch, kNames[ch], id, answer, typed, ok ? "right" : "wrong",
-                        secs);
+                        session.c_str(), ch, kNames[ch], a.id, a.answer, a.typed,
+                        a.ok ? "right" : "wrong", a.secs);
         out += buf;
       }
       if (second)
@@ -127,14 +142,12 @@ int write_lab(long rows, const char* path) {
       const int ch = 1 + static_cast<int>(next_random(9));
       int right = 0;
       for (int q = 0; q < 15; ++q) {
-        const char* id = kIds[ch][next_random(4)];
-        const int answer = 10 + static_cast<int>(next_random(300));
-        const bool ok = next_random(10) < 7;
-        right += ok ? 1 : 0;
+        const Answer a = draw_answer(ch);
+        right += a.ok ? 1 : 0;
         std::snprintf(buf, sizeof buf,
                       "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,%s,,%d,%d,%s,%.1f,,,\r\n", start, session,
-                      pupil, ch, kNames[ch], id, answer, ok ? answer : answer + 1,
-                      ok ? "נכון" : "שגוי", static_cast<double>(20 + next_random(400)) / 10.0);
+                      pupil, ch, kNames[ch], a.id, a.answer, a.typed, a.ok ? "נכון" : "שגוי",
+                      a.secs);
         out += buf;
       }
       std::snprintf(buf, sizeof buf, "%s,+02:00,%ld,תלמיד %d,מעבדה,%d,%s,סיכום,,,,,,15,%d,%d\r\n",
