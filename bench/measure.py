@@ -162,23 +162,20 @@ def startup():
 # window and an audio device open. Both with the disk driver.
 def memory():
     for label, scale, size in [("640x480", "1", ["640", "480"]), ("1280x960", "2", ["1280", "960"])]:
-        def geodrill_round():
-            p = spawn([geo, "--scale", scale], silent_audio)
+        def peak_at_title(cmd, window):
+            p = spawn(cmd, silent_audio)
             try:
-                xprobe("keys", "geodrill")
+                xprobe("keys", window)
                 time.sleep(IDLE_SETTLE_S)
                 return peak_kib(p.pid) / 1024
             finally:
                 stop(p)
 
+        def geodrill_round():
+            return peak_at_title([geo, "--scale", scale], "geodrill")
+
         def bare_round():
-            p = spawn([os.path.join(bench, "bare_app"), "idle", *size, "256"], silent_audio)
-            try:
-                xprobe("keys", "bare")
-                time.sleep(IDLE_SETTLE_S)
-                return peak_kib(p.pid) / 1024
-            finally:
-                stop(p)
+            return peak_at_title([os.path.join(bench, "bare_app"), "idle", *size, "256"], "bare")
 
         g, b = interleave([geodrill_round, bare_round])
         add(f"peak memory at the title, {label}, audio device open", "MiB", g, b)
