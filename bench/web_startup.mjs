@@ -62,14 +62,16 @@ function compressed(dir, at = '') {
     if (!type) continue;
     const file = join(dir, name);
     const copy = file + '.br';
-    const body = existsSync(copy)
+    const packed = existsSync(copy);
+    const br = packed || !type.startsWith('image/');
+    const body = packed
       ? readFileSync(copy)
-      : type.startsWith('image/')
-        ? readFileSync(file)
-        : brotliCompressSync(readFileSync(file), {
+      : br
+        ? brotliCompressSync(readFileSync(file), {
             params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
-          });
-    files['/' + name] = { body, type, br: existsSync(copy) || !type.startsWith('image/') };
+          })
+        : readFileSync(file);
+    files['/' + name] = { body, type, br };
   }
   return files;
 }
