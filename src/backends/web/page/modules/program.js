@@ -14,7 +14,7 @@ const byId = (id) => document.getElementById(id);
 // not yet fetched, it is fetched now, the page waiting for it.
 let programExports = null; // the first part's own (the runtime wraps its copy)
 let rest = null;
-function loadRest(file, imports, placeholder) {
+function instantiateRest(file, imports, placeholder) {
   if (!rest) {
     if (!page.rest) {
       page.restEarly = String(placeholder);
@@ -69,7 +69,7 @@ export function setUpModule() {
       return {}; // the exports come later, through done
     };
   }
-  Module.loadSplitModule = loadRest;
+  Module.loadSplitModule = instantiateRest;
   Module.print = (line) => {
     if (page.running) page.output.push(line);
     console.log(line);
