@@ -157,25 +157,32 @@ def startup():
 
 
 # --- peak memory --------------------------------------------------------------
+# One round at rest: cmd started with env, its window waited for and
+# settle_s more, then measure(process) taken before it is stopped.
+def settled(cmd, env, window, settle_s, measure):
+    p = spawn(cmd, env)
+    try:
+        xprobe("keys", window)
+        time.sleep(settle_s)
+        return measure(p)
+    finally:
+        stop(p)
+
+
 # At the title, 3 s on: the window shown, the audio device open (it opens
 # after the first frame) and its idle time past; the bare program with its
 # window and an audio device open. Both with the disk driver.
 def memory():
     for label, scale, size in [("640x480", "1", ["640", "480"]), ("1280x960", "2", ["1280", "960"])]:
-        def peak_at_title(cmd, window):
-            p = spawn(cmd, silent_audio)
-            try:
-                xprobe("keys", window)
-                time.sleep(IDLE_SETTLE_S)
-                return peak_kib(p.pid) / 1024
-            finally:
-                stop(p)
+        def peak(p):
+            return peak_kib(p.pid) / 1024
 
         def geodrill_round():
-            return peak_at_title([geo, "--scale", scale], "geodrill")
+            return settled([geo, "--scale", scale], silent_audio, "geodrill", IDLE_SETTLE_S, peak)
 
         def bare_round():
-            return peak_at_title([os.path.join(bench, "bare_app"), "idle", *size, "256"], "bare")
+            return settled([os.path.join(bench, "bare_app"), "idle", *size, "256"], silent_audio,
+                           "bare", IDLE_SETTLE_S, peak)
 
         g, b = interleave([geodrill_round, bare_round])
         add(f"peak memory at the title, {label}, audio device open", "MiB", g, b)
@@ -395,22 +402,12 @@ def sound_server():
             return (cpu_ns(server.pid) - c0) / 1e6 / (time.monotonic() - t0)
 
         def geodrill_round():
-            p = spawn([geo, "--scale", "2"], pulse_env)
-            try:
-                xprobe("keys", "geodrill")
-                time.sleep(settle_s)
-                return server_cpu()
-            finally:
-                stop(p)
+            return settled([geo, "--scale", "2"], pulse_env, "geodrill", settle_s,
+                           lambda p: server_cpu())
 
         def bare_round():
-            p = spawn([os.path.join(bench, "bare_app"), "idle", "1280", "960", "256"], pulse_env)
-            try:
-                xprobe("keys", "bare")
-                time.sleep(settle_s)
-                return server_cpu()
-            finally:
-                stop(p)
+            return settled([os.path.join(bench, "bare_app"), "idle", "1280", "960", "256"],
+                           pulse_env, "bare", settle_s, lambda p: server_cpu())
 
         g, b = interleave([geodrill_round, bare_round])
         none = [server_cpu() for _ in range(rounds)]
